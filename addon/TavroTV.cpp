@@ -1,0 +1,83 @@
+// The web API session: signing in and out, and one API call that renews an expired session.
+#include "TavroTV.h"
+
+#include "build_config.h"
+#include "tavro_answers.h"
+
+TavroTV::TavroTV(const std::string& login, const std::string& password)
+    : m_login(login), m_password(password)
+{
+  if (!Login(m_login, m_password))
+    throw AuthFailedException();
+}
+
+TavroTV::~TavroTV()
+{
+  try
+  {
+    Logout();
+  }
+  catch (...)
+  {
+    // Signing out is a courtesy to the service; the host must not see it fail.
+  }
+}
+
+bool TavroTV::Login(const std::string& login, const std::string& password)
+{
+  const ParamList params{{"login", login}, {"pass", password}};
+  const std::optional<tavro::SessionCookie> cookie =
+      tavro::ReadLoginAnswer(CallApiFunction("login", params));
+  if (!cookie)
+    return false;
+  m_sessionCookie[cookie->name] = cookie->value;
+  return true;
+}
+
+void TavroTV::Logout()
+{
+  CallApiFunction("logout", ParamList());
+}
+
+std::string TavroTV::CallApiFunction(const std::string& name, const ParamList& params)
+{
+  const std::string url = BuildApiUrl(name, params);
+  const std::string answer = SendHttpRequest(url, m_sessionCookie);
+  // A "login" answer never starts another sign-in, so renewals cannot nest.
+  if (name == "login" || !tavro::IsSessionExpiredAnswer(answer))
+    return answer;
+  Login(m_login, m_password);
+  return SendHttpRequest(url, m_sessionCookie);
+}
+
+std::string TavroTV::BuildApiUrl(const std::string& name, const ParamList& params)
+{
+  std::string url = TAVRO_API_BASE_URL;
+  url += name;
+  char separator = '?';
+  for (const auto& [key, value] : params)
+  {
+    url += separator;
+    url += EncodeQueryText(key);
+    url += '=';
+    url += EncodeQueryText(value);
+    separator = '&';
+  }
+  return url;
+}
+
+std::string TavroTV::BuildCookieText(const ParamList& cookies)
+{
+  std::string text;
+  bool first = true;
+  for (const auto& [name, value] : cookies)
+  {
+    if (!first)
+      text += "; ";
+    first = false;
+    text += name;
+    text += '=';
+    text += value;
+  }
+  return text;
+}

@@ -1,0 +1,58 @@
+// The client of the Tavro TV web API: the session, the channel catalogue, the guide and streams.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <string>
+
+#include "tavro_types.h"
+
+// The service refused the sign-in at construction.
+class AuthFailedException : public std::exception
+{
+};
+
+class TavroTV
+{
+public:
+  // Signs in; throws AuthFailedException when the service refuses.
+  TavroTV(const std::string& login, const std::string& password);
+  // Signs out.
+  ~TavroTV();
+  TavroTV(const TavroTV&) = delete;
+  TavroTV& operator=(const TavroTV&) = delete;
+
+  // The cached catalogue, fetched first while it is empty; valid until the object goes.
+  const ChannelList& GetChannelList();
+  GroupList GetGroupList();
+
+  // The guide of the channel for the UTC day that holds the instant.
+  EpgEntryList GetEpg(int channelId, long day);
+  // The guide of the channel for a window, gathered day by day.
+  EpgEntryList GetEpg(int channelId, long start, long end);
+
+  // The channel's current stream address, or empty when the service gives none.
+  std::string GetUrl(int channelId);
+
+  // One API call; the answer text as the service sent it. An answer with error code 11 makes
+  // the client sign in again and repeat the call once.
+  std::string CallApiFunction(const std::string& name, const ParamList& params);
+
+  // The address of one API call: the base address, the function and the encoded query.
+  static std::string BuildApiUrl(const std::string& name, const ParamList& params);
+  // The value of the Cookie header: name=value entries joined by "; ".
+  static std::string BuildCookieText(const ParamList& cookies);
+  // Percent-encodes every byte but letters, digits and "-._~".
+  static std::string EncodeQueryText(const std::string& text);
+
+private:
+  bool Login(const std::string& login, const std::string& password);
+  void Logout();
+  std::string SendHttpRequest(const std::string& url, const ParamList& cookies) const;
+  static size_t CurlWriteData(void* buffer, size_t size, size_t nmemb, void* userp);
+
+  std::string m_login;
+  std::string m_password;
+  ParamList m_sessionCookie;
+  ChannelList m_channelList;
+};

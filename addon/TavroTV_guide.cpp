@@ -1,0 +1,63 @@
+// The programme guide: one "epg" request per UTC date, each day's list cut to the window.
+#include <climits>
+#include <ctime>
+
+#include "TavroTV.h"
+#include "tavro_answers.h"
+
+namespace
+{
+constexpr long long kSecondsPerDay = 86400;
+
+// The UTC date of the instant as ddmmyy; empty when the C library cannot date it.
+std::string ServiceDate(long instant)
+{
+  const time_t time = static_cast<time_t>(instant);
+  struct tm date;
+  if (gmtime_r(&time, &date) == nullptr)
+    return std::string();
+  char text[10];
+  if (strftime(text, sizeof(text), "%d%m%y", &date) == 0)
+    return std::string();
+  return text;
+}
+
+// Index of the first entry after which the test holds; the list's length if none.
+template <typename Test> size_t FirstPosition(const EpgEntryList& day, Test test)
+{
+  size_t index = 0;
+  while (index < day.size() && !test(day[index]))
+    ++index;
+  return index;
+}
+} // namespace
+
+EpgEntryList TavroTV::GetEpg(int channelId, long day)
+{
+  const std::string date = ServiceDate(day);
+  if (date.empty())
+    return EpgEntryList(); // a day that cannot be dated has no guide
+  const ParamList params{{"cid", std::to_string(channelId)}, {"day", date}};
+  return tavro::ReadEpgDay(CallApiFunction("epg", params));
+}
+
+EpgEntryList TavroTV::GetEpg(int channelId, long start, long end)
+{
+  EpgEntryList window;
+  // The day instant runs in 64 bits: near 2038 a 32-bit long would overflow and never end.
+  for (long long instant = start; instant < end; instant += kSecondsPerDay)
+  {
+    if (instant > LONG_MAX)
+      break;
+    const EpgEntryList day = GetEpg(channelId, static_cast<long>(instant));
+    if (day.empty())
+      break;
+    // The cut is by position, as the service lists a day in time order.
+    const size_t first =
+        FirstPosition(day, [&](const TavroEpgEntry& e) { return e.StartTime > start; });
+    const size_t last = FirstPosition(day, [&](const TavroEpgEntry& e) { return e.EndTime > end; });
+    if (first < last)
+      window.insert(window.end(), day.begin() + first, day.begin() + last);
+  }
+  return window;
+}

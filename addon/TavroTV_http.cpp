@@ -1,0 +1,74 @@
+// One HTTP GET through libcurl, with its own handle, and the query text's encoding.
+#include <memory>
+
+#include <curl/curl.h>
+
+#include "TavroTV.h"
+#include "build_config.h"
+
+namespace
+{
+struct CurlHandleCleanup
+{
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+typedef std::unique_ptr<CURL, CurlHandleCleanup> CurlHandle;
+
+// Bounds that keep one request from blocking the media center for ever: a redirect chain
+// ends, and a transfer that delivers nothing for a while is aborted. No total time-out is
+// set, which could cut a slow but live answer.
+void SetSafetyBounds(CURL* handle)
+{
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, long{TAVRO_MAX_REDIRECTS});
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long{TAVRO_LOW_SPEED_TIME});
+  // The host is multi-threaded: libcurl must not use signals for its name look-ups.
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+}
+} // namespace
+
+std::string TavroTV::SendHttpRequest(const std::string& url, const ParamList& cookies) const
+{
+  std::string body;
+  CurlHandle handle(curl_easy_init());
+  if (!handle)
+    return body;
+  const std::string cookieText = BuildCookieText(cookies);
+  curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &TavroTV::CurlWriteData);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(handle.get(), CURLOPT_COOKIE, cookieText.c_str());
+  SetSafetyBounds(handle.get());
+  // A failed transfer leaves what arrived so far; the answer's reader decides what it is.
+  curl_easy_perform(handle.get());
+  return body;
+}
+
+size_t TavroTV::CurlWriteData(void* buffer, size_t size, size_t nmemb, void* userp)
+{
+  const size_t bytes = size * nmemb;
+  try
+  {
+    static_cast<std::string*>(userp)->append(static_cast<const char*>(buffer), bytes);
+  }
+  catch (...)
+  {
+    return 0; // out of memory: libcurl aborts the transfer, and no exception crosses it
+  }
+  return bytes;
+}
+
+std::string TavroTV::EncodeQueryText(const std::string& text)
+{
+  std::string encoded;
+  if (text.empty())
+    return encoded;
+  char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+  if (escaped != nullptr)
+  {
+    encoded = escaped;
+    curl_free(escaped);
+  }
+  return encoded;
+}

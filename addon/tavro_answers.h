@@ -1,0 +1,44 @@
+// Reading the service's answers: pure functions from answer text to our values, without HTTP.
+//
+// No answer, however malformed, makes these throw: an answer that does not parse (jsoncpp's
+// reader also throws on very deep nesting) reads as no answer, and a member of an unexpected
+// type reads as missing.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tavro_types.h"
+
+namespace tavro
+{
+// The session cookie that a "login" answer hands out.
+struct SessionCookie
+{
+  std::string name;  // "sid_name"
+  std::string value; // "sid"
+};
+
+// The cookie of a successful sign-in: both members present as non-empty text that is safe to
+// put in a Cookie header. Anything else is a refused sign-in.
+std::optional<SessionCookie> ReadLoginAnswer(const std::string& answer);
+
+// True when the answer is the service's error object with code 11: the session has expired.
+bool IsSessionExpiredAnswer(const std::string& answer);
+
+// The channels of a "channel_list" answer, group by group, in answer order.
+ChannelList ReadChannelList(const std::string& answer);
+
+// The programmes of one day's "epg" answer, in answer order.
+EpgEntryList ReadEpgDay(const std::string& answer);
+
+// The "url" member of a "get_url" answer as the service sent it, or empty.
+std::string ReadStreamUrl(const std::string& answer);
+
+// The address that the host's player opens: the seven-byte scheme becomes "http" and the
+// player options after the first space are dropped.
+std::string RewriteStreamUrl(const std::string& serviceUrl);
+
+// The C library's atoi, but defined for every input: a value beyond int is clamped.
+int ParseChannelId(const std::string& text);
+} // namespace tavro

@@ -1,0 +1,45 @@
+// The service client's plain value types: parameters, channels, guide entries and their lists.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// Parameters of one API call, and the session cookies; iterated in byte-wise key order.
+typedef std::map<std::string, std::string> ParamList;
+
+// One channel as the service lists it under one group.
+struct TavroChannel
+{
+  int Id = 0;
+  std::string Name;
+  std::string IconPath; // relative to the service's site address
+  bool IsRadio = true;
+  std::string GroupName;
+
+  bool operator==(const TavroChannel& other) const
+  {
+    return Id == other.Id && Name == other.Name && IconPath == other.IconPath &&
+           IsRadio == other.IsRadio && GroupName == other.GroupName;
+  }
+};
+
+// One programme of a channel's guide; times in Unix seconds.
+struct TavroEpgEntry
+{
+  std::string Title;
+  int StartTime = 0;
+  int EndTime = 0;
+
+  bool operator==(const TavroEpgEntry& other) const
+  {
+    return Title == other.Title && StartTime == other.StartTime && EndTime == other.EndTime;
+  }
+};
+
+// In the order of the service's answer: never sorted or de-duplicated.
+typedef std::vector<TavroChannel> ChannelList;
+typedef std::vector<TavroEpgEntry> EpgEntryList;
+// Distinct group names in byte-wise order.
+typedef std::set<std::string> GroupList;
