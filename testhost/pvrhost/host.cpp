@@ -1,0 +1,256 @@
+// The test host's loading, lifecycle calls and PVR requests.
+#include "host.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <stdexcept>
+
+namespace pvrhost
+{
+namespace
+{
+template <typename T> bool Resolve(void* library, const char* name, T& function)
+{
+  function = reinterpret_cast<T>(dlsym(library, name));
+  return function != nullptr;
+}
+
+std::string FolderOf(const std::string& path)
+{
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+PVR_CHANNEL ChannelWithId(int channelUid)
+{
+  PVR_CHANNEL channel;
+  std::memset(&channel, 0, sizeof(channel));
+  channel.iUniqueId = static_cast<unsigned>(channelUid);
+  return channel;
+}
+} // namespace
+
+Host::Host()
+{
+  const char* root = std::getenv("PVRHOST_CALLBACK_ROOT");
+  m_callbackRoot = root != nullptr && *root != '\0' ? root : PVRHOST_CALLBACK_ROOT;
+  m_addonCallbacks = {GetSettingCallback, QueueNotificationCallback};
+  m_pvrCallbacks = {TransferChannelCallback, TransferGroupCallback, TransferMemberCallback,
+                    TransferEpgCallback};
+}
+
+Host::~Host()
+{
+  if (m_created && m_entries.destroy != nullptr)
+    Destroy();
+  if (m_library != nullptr)
+    dlclose(m_library);
+}
+
+bool Host::Load(const std::string& addonPath, std::string& error)
+{
+  if (m_library != nullptr)
+  {
+    error = "an add-on is already loaded";
+    return false;
+  }
+  m_library = dlopen(addonPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (m_library == nullptr)
+  {
+    const char* why = dlerror();
+    error = "cannot load the add-on " + addonPath + ": " + (why != nullptr ? why : "unknown error");
+    return false;
+  }
+  EntryPoints& e = m_entries;
+  const std::pair<const char*, bool> found[] = {
+      {"get_addon", Resolve(m_library, "get_addon", e.getAddon)},
+      {"ADDON_Create", Resolve(m_library, "ADDON_Create", e.create)},
+      {"ADDON_GetStatus", Resolve(m_library, "ADDON_GetStatus", e.getStatus)},
+      {"ADDON_Destroy", Resolve(m_library, "ADDON_Destroy", e.destroy)},
+      {"ADDON_HasSettings", Resolve(m_library, "ADDON_HasSettings", e.hasSettings)},
+      {"ADDON_GetSettings", Resolve(m_library, "ADDON_GetSettings", e.getSettings)},
+      {"ADDON_SetSetting", Resolve(m_library, "ADDON_SetSetting", e.setSetting)},
+      {"ADDON_FreeSettings", Resolve(m_library, "ADDON_FreeSettings", e.freeSettings)},
+      {"ADDON_Stop", Resolve(m_library, "ADDON_Stop", e.stop)},
+      {"ADDON_Announce", Resolve(m_library, "ADDON_Announce", e.announce)},
+      {"GetGUIAPIVersion", Resolve(m_library, "_Z16GetGUIAPIVersionv", e.guiApiVersion)},
+      {"GetMininumGUIAPIVersion",
+       Resolve(m_library, "_Z23GetMininumGUIAPIVersionv", e.minGuiApiVersion)},
+  };
+  for (const auto& [name, ok] : found)
+    if (!ok)
+    {
+      error = std::string("the add-on ") + addonPath + " has no entry point " + name;
+      return false;
+    }
+  std::memset(&m_table, 0, sizeof(m_table));
+  m_entries.getAddon(&m_table);
+  m_clientPath = FolderOf(addonPath);
+  return true;
+}
+
+void* Host::Symbol(const char* name) const
+{
+  return m_library != nullptr ? dlsym(m_library, name) : nullptr;
+}
+
+void Host::SetSetting(const std::string& name, const std::string& value)
+{
+  m_settings[name] = value;
+}
+
+void Host::RemoveSetting(const std::string& name)
+{
+  m_settings.erase(name);
+}
+
+std::string Host::CallbackFolder() const
+{
+  switch (m_simulate)
+  {
+  case Simulate::MissingAddonLibrary:
+    return m_callbackRoot + "/host-missing-library/addon";
+  case Simulate::MissingPvrLibrary:
+    return m_callbackRoot + "/host-missing-library/pvr";
+  case Simulate::MissingAddonFunction:
+    return m_callbackRoot + "/host-missing-function/addon";
+  case Simulate::MissingPvrFunction:
+    return m_callbackRoot + "/host-missing-function/pvr";
+  default:
+    return m_callbackRoot + "/host";
+  }
+}
+
+template <typename Slot> Slot Host::Need(Slot slot, const char* name) const
+{
+  if (slot == nullptr)
+    throw std::runtime_error(m_library == nullptr ? std::string("no add-on is loaded")
+                                                  : std::string("the add-on gives no ") + name);
+  return slot;
+}
+
+int Host::Create()
+{
+  auto create = Need(m_entries.create, "ADDON_Create");
+  m_libPath = CallbackFolder();
+  m_block = {m_libPath.c_str(),  this,           RegisterAddonLib,
+             UnregisterAddonLib, RegisterPvrLib, UnregisterPvrLib};
+  m_properties = {m_clientPath.c_str(), m_clientPath.c_str()};
+  const int status = create(&m_block, &m_properties);
+  m_created = status == ADDON_STATUS_OK;
+  return status;
+}
+
+int Host::Status()
+{
+  return Need(m_entries.getStatus, "ADDON_GetStatus")();
+}
+
+void Host::Destroy()
+{
+  Need(m_entries.destroy, "ADDON_Destroy")();
+  m_created = false;
+}
+
+bool Host::HasSettings()
+{
+  return Need(m_entries.hasSettings, "ADDON_HasSettings")();
+}
+
+unsigned Host::GetSettings(void* place)
+{
+  return Need(m_entries.getSettings,
+              "ADDON_GetSettings")(static_cast<ADDON_StructSetting***>(place));
+}
+
+int Host::SetSetting_Addon(const char* name, const void* value)
+{
+  return Need(m_entries.setSetting, "ADDON_SetSetting")(name, value);
+}
+
+template <typename Operation> int Host::RunRequest(Kind kind, Operation operation)
+{
+  m_handles.push_back(ADDON_HANDLE_STRUCT{this, nullptr, static_cast<int>(m_handles.size() + 1)});
+  const ADDON_HANDLE_STRUCT issued = m_handles.back();
+  m_current = &m_handles.back();
+  m_running = kind;
+  m_channels.clear();
+  m_groups.clear();
+  m_members.clear();
+  m_epg.clear();
+  const int result = operation(m_current);
+  // The handle is the host's: an add-on that writes into it has not handed it back unchanged.
+  if (std::memcmp(&issued, m_current, sizeof(issued)) != 0)
+    m_handlesMatched = false;
+  m_running = Kind::None;
+  m_current = nullptr;
+  return result;
+}
+
+int Host::ChannelsAmount()
+{
+  return Need(m_table.GetChannelsAmount, "GetChannelsAmount")();
+}
+
+int Host::GroupsAmount()
+{
+  return Need(m_table.GetChannelGroupsAmount, "GetChannelGroupsAmount")();
+}
+
+int Host::Channels(bool radio, std::vector<ChannelRecord>& out)
+{
+  auto operation = Need(m_table.GetChannels, "GetChannels");
+  const int result =
+      RunRequest(Kind::Channels, [&](ADDON_HANDLE h) { return operation(h, radio); });
+  out = m_channels;
+  return result;
+}
+
+int Host::Groups(bool radio, std::vector<GroupRecord>& out)
+{
+  auto operation = Need(m_table.GetChannelGroups, "GetChannelGroups");
+  const int result = RunRequest(Kind::Groups, [&](ADDON_HANDLE h) { return operation(h, radio); });
+  out = m_groups;
+  return result;
+}
+
+int Host::Members(const std::string& group, std::vector<MemberRecord>& out)
+{
+  auto operation = Need(m_table.GetChannelGroupMembers, "GetChannelGroupMembers");
+  PVR_CHANNEL_GROUP request;
+  std::memset(&request, 0, sizeof(request));
+  // The name keeps its terminating NUL inside the field.
+  std::memcpy(request.strGroupName, group.data(),
+              std::min(group.size(), sizeof(request.strGroupName) - 1));
+  const int result =
+      RunRequest(Kind::Members, [&](ADDON_HANDLE h) { return operation(h, request); });
+  out = m_members;
+  return result;
+}
+
+int Host::Guide(int channelUid, long long start, long long end, std::vector<EpgRecord>& out)
+{
+  auto operation = Need(m_table.GetEPGForChannel, "GetEPGForChannel");
+  const PVR_CHANNEL channel = ChannelWithId(channelUid);
+  const int result = RunRequest(
+      Kind::Guide, [&](ADDON_HANDLE h)
+      { return operation(h, channel, static_cast<time_t>(start), static_cast<time_t>(end)); });
+  out = m_epg;
+  return result;
+}
+
+const char* Host::StreamRaw(int channelUid)
+{
+  const PVR_CHANNEL channel = ChannelWithId(channelUid);
+  return Need(m_table.GetLiveStreamURL, "GetLiveStreamURL")(channel);
+}
+
+std::optional<std::string> Host::Stream(int channelUid)
+{
+  const char* address = StreamRaw(channelUid);
+  if (address == nullptr)
+    return std::nullopt;
+  return std::string(address);
+}
+} // namespace pvrhost

@@ -1,0 +1,166 @@
+// The test host: loads a PVR add-on as the media center does, serves its callbacks, keeps copies.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records.h"
+#include "xbmc_callbacks.h"
+#include "xbmc_pvr_table.h"
+
+namespace pvrhost
+{
+struct Notification
+{
+  int type;
+  std::string text;
+};
+
+// What the host shows the add-on instead of its two working callback libraries.
+enum class Simulate
+{
+  None,
+  MissingAddonLibrary,     // the folder holds no libXBMC_addon.so
+  MissingPvrLibrary,       // libXBMC_addon.so is there, libXBMC_pvr.so is not
+  MissingAddonFunction,    // libXBMC_addon.so lacks XBMC_queue_notification
+  MissingPvrFunction,      // libXBMC_pvr.so lacks PVR_transfer_epg_entry
+  RefuseAddonRegistration, // the host answers the add-on library's registration with null
+  RefusePvrRegistration    // the host answers the PVR library's registration with null
+};
+
+// The add-on's entry points outside its function table.
+struct EntryPoints
+{
+  GetAddonFunction getAddon = nullptr;
+  AddonCreateFunction create = nullptr;
+  AddonGetStatusFunction getStatus = nullptr;
+  AddonDestroyFunction destroy = nullptr;
+  AddonHasSettingsFunction hasSettings = nullptr;
+  AddonGetSettingsFunction getSettings = nullptr;
+  AddonSetSettingFunction setSetting = nullptr;
+  AddonFreeSettingsFunction freeSettings = nullptr;
+  AddonStopFunction stop = nullptr;
+  AddonAnnounceFunction announce = nullptr;
+  const char* (*guiApiVersion)() = nullptr;
+  const char* (*minGuiApiVersion)() = nullptr;
+};
+
+class Host
+{
+public:
+  Host();
+  // Destroys the add-on if it is still created, then unloads it.
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Loads the add-on, resolves its entry points and lets get_addon fill the table. False with a
+  // one-line message when the file cannot be loaded or an entry point is missing.
+  bool Load(const std::string& addonPath, std::string& error);
+  const PVRClient& Table() const { return m_table; }
+  const EntryPoints& Entries() const { return m_entries; }
+  // Any symbol of the loaded add-on, or null.
+  void* Symbol(const char* name) const;
+
+  // The settings that the host answers the add-on's GetSetting with.
+  void SetSetting(const std::string& name, const std::string& value);
+  void RemoveSetting(const std::string& name);
+  std::vector<std::string> SettingsAsked() const { return m_settingsAsked; }
+
+  void SetSimulation(Simulate s) { m_simulate = s; }
+  // The folder below which the callback library folders lie (host/, host-missing-*/).
+  void SetCallbackRoot(const std::string& folder) { m_callbackRoot = folder; }
+  // The folder that ADDON_Create is told, as chosen by the simulation.
+  std::string CallbackFolder() const;
+
+  // The lifecycle entry points, called directly.
+  int Create();
+  int Status();
+  void Destroy();
+  bool HasSettings();
+  unsigned GetSettings(void* place);
+  int SetSetting_Addon(const char* name, const void* value);
+
+  const std::vector<Notification>& Notifications() const { return m_notifications; }
+  void ClearNotifications() { m_notifications.clear(); }
+  // "register addon", "register pvr", "unregister pvr", "unregister addon", in call order.
+  const std::vector<std::string>& RegistrationLog() const { return m_registrationLog; }
+
+  // The PVR operations. Each record request runs under a fresh handle and returns the
+  // operation's result; out receives the copies of the records handed during the call.
+  int ChannelsAmount();
+  int GroupsAmount();
+  int Channels(bool radio, std::vector<ChannelRecord>& out);
+  int Groups(bool radio, std::vector<GroupRecord>& out);
+  int Members(const std::string& group, std::vector<MemberRecord>& out);
+  int Guide(int channelUid, long long start, long long end, std::vector<EpgRecord>& out);
+  // GetLiveStreamURL: a copy of the text, nullopt for a null pointer.
+  std::optional<std::string> Stream(int channelUid);
+  // The pointer itself, for tests of its lifetime.
+  const char* StreamRaw(int channelUid);
+
+  // True while every transfer came with the handle of the request running then and none came
+  // outside a request.
+  bool HandlesMatched() const { return m_handlesMatched; }
+  // Records handed that the running request does not hand (a group during a channel request,
+  // say), or handed outside any request, or null records.
+  int StrayTransfers() const { return m_strayTransfers; }
+
+private:
+  enum class Kind
+  {
+    None,
+    Channels,
+    Groups,
+    Members,
+    Guide
+  };
+  template <typename Operation> int RunRequest(Kind kind, Operation operation);
+  bool Accept(Kind kind, ADDON_HANDLE handle, const void* entry);
+  template <typename Slot> Slot Need(Slot slot, const char* name) const;
+
+  static CB_AddOnLib* RegisterAddonLib(void* addonData);
+  static void UnregisterAddonLib(void* addonData, CB_AddOnLib* cb);
+  static CB_PVRLib* RegisterPvrLib(void* addonData);
+  static void UnregisterPvrLib(void* addonData, CB_PVRLib* cb);
+  static bool GetSettingCallback(void* addonData, const char* name, void* value, size_t size);
+  static void QueueNotificationCallback(void* addonData, int type, const char* text);
+  static void TransferChannelCallback(void* addonData, ADDON_HANDLE, const PVR_CHANNEL*);
+  static void TransferGroupCallback(void* addonData, ADDON_HANDLE, const PVR_CHANNEL_GROUP*);
+  static void TransferMemberCallback(void* addonData, ADDON_HANDLE,
+                                     const PVR_CHANNEL_GROUP_MEMBER*);
+  static void TransferEpgCallback(void* addonData, ADDON_HANDLE, const EPG_TAG*);
+
+  void* m_library = nullptr;
+  PVRClient m_table{};
+  EntryPoints m_entries;
+  Simulate m_simulate = Simulate::None;
+  std::string m_callbackRoot;
+  std::string m_libPath;
+  std::string m_clientPath;
+  AddonCB m_block{};
+  PVR_PROPERTIES m_properties{};
+  CB_AddOnLib m_addonCallbacks{};
+  CB_PVRLib m_pvrCallbacks{};
+  bool m_created = false;
+
+  std::map<std::string, std::string> m_settings;
+  std::vector<std::string> m_settingsAsked;
+  std::vector<Notification> m_notifications;
+  std::vector<std::string> m_registrationLog;
+
+  // Every request gets a handle of its own, kept alive so that no two requests share an address.
+  std::deque<ADDON_HANDLE_STRUCT> m_handles;
+  Kind m_running = Kind::None;
+  ADDON_HANDLE m_current = nullptr;
+  bool m_handlesMatched = true;
+  int m_strayTransfers = 0;
+  std::vector<ChannelRecord> m_channels;
+  std::vector<GroupRecord> m_groups;
+  std::vector<MemberRecord> m_members;
+  std::vector<EpgRecord> m_epg;
+};
+} // namespace pvrhost

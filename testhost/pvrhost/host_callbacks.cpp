@@ -1,0 +1,110 @@
+// The test host's side of the callback libraries: settings, notifications and record transfers.
+#include <cstring>
+
+#include "host.h"
+
+namespace pvrhost
+{
+namespace
+{
+Host& Of(void* addonData)
+{
+  return *static_cast<Host*>(addonData);
+}
+} // namespace
+
+CB_AddOnLib* Host::RegisterAddonLib(void* addonData)
+{
+  Host& host = Of(addonData);
+  if (host.m_simulate == Simulate::RefuseAddonRegistration)
+  {
+    host.m_registrationLog.push_back("refuse addon");
+    return nullptr;
+  }
+  host.m_registrationLog.push_back("register addon");
+  return &host.m_addonCallbacks;
+}
+
+void Host::UnregisterAddonLib(void* addonData, CB_AddOnLib*)
+{
+  Of(addonData).m_registrationLog.push_back("unregister addon");
+}
+
+CB_PVRLib* Host::RegisterPvrLib(void* addonData)
+{
+  Host& host = Of(addonData);
+  if (host.m_simulate == Simulate::RefusePvrRegistration)
+  {
+    host.m_registrationLog.push_back("refuse pvr");
+    return nullptr;
+  }
+  host.m_registrationLog.push_back("register pvr");
+  return &host.m_pvrCallbacks;
+}
+
+void Host::UnregisterPvrLib(void* addonData, CB_PVRLib*)
+{
+  Of(addonData).m_registrationLog.push_back("unregister pvr");
+}
+
+// The value and its NUL are written only when both fit: the add-on's buffer is never overrun.
+bool Host::GetSettingCallback(void* addonData, const char* name, void* value, size_t size)
+{
+  Host& host = Of(addonData);
+  if (name == nullptr)
+    return false;
+  host.m_settingsAsked.push_back(name);
+  const auto setting = host.m_settings.find(name);
+  if (setting == host.m_settings.end() || value == nullptr || setting->second.size() + 1 > size)
+    return false;
+  std::memcpy(value, setting->second.c_str(), setting->second.size() + 1);
+  return true;
+}
+
+void Host::QueueNotificationCallback(void* addonData, int type, const char* text)
+{
+  Of(addonData).m_notifications.push_back({type, text != nullptr ? text : ""});
+}
+
+bool Host::Accept(Kind kind, ADDON_HANDLE handle, const void* entry)
+{
+  if (m_current == nullptr || handle != m_current)
+    m_handlesMatched = false;
+  if (entry == nullptr || m_running != kind)
+  {
+    ++m_strayTransfers;
+    return false;
+  }
+  return true;
+}
+
+void Host::TransferChannelCallback(void* addonData, ADDON_HANDLE handle, const PVR_CHANNEL* entry)
+{
+  Host& host = Of(addonData);
+  if (host.Accept(Kind::Channels, handle, entry))
+    host.m_channels.push_back(CopyChannel(*entry));
+}
+
+void Host::TransferGroupCallback(void* addonData, ADDON_HANDLE handle,
+                                 const PVR_CHANNEL_GROUP* entry)
+{
+  Host& host = Of(addonData);
+  if (host.Accept(Kind::Groups, handle, entry))
+    host.m_groups.push_back(CopyGroup(*entry));
+}
+
+void Host::TransferMemberCallback(void* addonData, ADDON_HANDLE handle,
+                                  const PVR_CHANNEL_GROUP_MEMBER* entry)
+{
+  Host& host = Of(addonData);
+  if (host.Accept(Kind::Members, handle, entry))
+    host.m_members.push_back(CopyMember(*entry));
+}
+
+void Host::TransferEpgCallback(void* addonData, ADDON_HANDLE handle, const EPG_TAG* entry)
+{
+  Host& host = Of(addonData);
+  if (host.Accept(Kind::Guide, handle, entry))
+    host.m_epg.push_back(CopyEpg(*entry));
+}
+} // namespace pvrhost
