@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the given package-set names need, skipping those present.
+#   install-deps.sh build|test|demo|armhf|fuzz ...
+set -euo pipefail
+
+packages_for() {
+  case "$1" in
+    build) echo "cmake g++ pkg-config libcurl4-openssl-dev libjsoncpp-dev libcpp-httplib-dev libtinyxml2-dev" ;;
+    test) echo "googletest libgtest-dev libgmock-dev libbenchmark-dev zip unzip python3" ;;
+    demo) echo "" ;;
+    fuzz) echo "clang libclang-rt-14-dev libfuzzer-14-dev" ;;
+    *) echo "install-deps.sh: unknown package set '$1'" >&2; exit 2 ;;
+  esac
+}
+
+missing=()
+for set in "$@"; do
+  for package in $(packages_for "$set"); do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+  done
+done
+
+if ((${#missing[@]} > 0)); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
