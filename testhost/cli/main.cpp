@@ -1,0 +1,76 @@
+// pvr-host: loads a PVR add-on as the media center does and runs the steps given, printing what
+// the host got back.
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+
+#include "host.h"
+#include "options.h"
+#include "steps.h"
+
+namespace
+{
+int Fail(int status, const std::string& message)
+{
+  std::cerr << "pvr-host: " << pvrhost_cli::Redact(message) << std::endl;
+  return status;
+}
+
+// Passwords are known before anything can be printed, whatever fails first.
+void CollectSecrets(int argc, char** argv)
+{
+  for (int i = 1; i < argc; ++i)
+  {
+    const std::string arg = argv[i];
+    for (const std::string prefix : {"password=", "set-setting:password="})
+      if (arg.compare(0, prefix.size(), prefix) == 0)
+        pvrhost_cli::AddSecret(arg.substr(prefix.size()));
+  }
+}
+
+int Run(const pvrhost_cli::Options& options)
+{
+  std::vector<std::unique_ptr<pvrhost_cli::Step>> steps;
+  std::string error;
+  for (const std::string& text : options.steps)
+  {
+    steps.push_back(pvrhost_cli::ParseStep(text, error));
+    if (!steps.back())
+      return Fail(2, error);
+  }
+  pvrhost::Host host;
+  if (!host.Load(options.addonPath, error))
+    return Fail(1, error);
+  for (const auto& [name, value] : options.settings)
+    host.SetSetting(name, value);
+  host.SetSimulation(options.simulate);
+  for (const auto& step : steps)
+  {
+    const pvrhost_cli::StepOutput output = step->Run(host);
+    std::cout << (options.json ? output.json + "\n" : output.human) << std::flush;
+  }
+  return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+  CollectSecrets(argc, argv);
+  pvrhost_cli::Options options;
+  std::string error;
+  if (!pvrhost_cli::ParseOptions(argc, argv, options, error))
+    return Fail(2, error + " (pvr-host --help shows the usage)");
+  if (options.help)
+  {
+    std::cout << pvrhost_cli::Usage();
+    return 0;
+  }
+  try
+  {
+    return Run(options);
+  }
+  catch (const std::exception& failure)
+  {
+    return Fail(1, failure.what());
+  }
+}

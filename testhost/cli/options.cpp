@@ -1,0 +1,167 @@
+// pvr-host's command line: the options before the steps, and the secrets it must never print.
+#include "options.h"
+
+#include <fstream>
+#include <map>
+
+namespace pvrhost_cli
+{
+namespace
+{
+std::vector<std::string>& Secrets()
+{
+  static std::vector<std::string> secrets;
+  return secrets;
+}
+
+bool AddSetting(const std::string& line, Options& options)
+{
+  const size_t equals = line.find('=');
+  if (equals == std::string::npos || equals == 0)
+    return false;
+  const std::string name = line.substr(0, equals);
+  const std::string value = line.substr(equals + 1);
+  if (name == "password")
+    AddSecret(value);
+  options.settings.emplace_back(name, value);
+  return true;
+}
+
+bool ReadSettingsFile(const std::string& path, Options& options, std::string& error)
+{
+  std::ifstream file(path);
+  if (!file)
+  {
+    error = "cannot read the settings file " + path;
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(file, line); ++number)
+  {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.empty() || line[0] == '#')
+      continue;
+    if (!AddSetting(line, options))
+    {
+      error = path + ":" + std::to_string(number) + ": expected NAME=VALUE";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ParseSimulation(const std::string& kind, pvrhost::Simulate& simulate)
+{
+  using pvrhost::Simulate;
+  static const std::map<std::string, Simulate> kinds = {
+      {"missing-addon-library", Simulate::MissingAddonLibrary},
+      {"missing-pvr-library", Simulate::MissingPvrLibrary},
+      {"missing-addon-function", Simulate::MissingAddonFunction},
+      {"missing-pvr-function", Simulate::MissingPvrFunction},
+      {"refuse-addon", Simulate::RefuseAddonRegistration},
+      {"refuse-pvr", Simulate::RefusePvrRegistration},
+  };
+  const auto found = kinds.find(kind);
+  if (found == kinds.end())
+    return false;
+  simulate = found->second;
+  return true;
+}
+} // namespace
+
+void AddSecret(const std::string& value)
+{
+  if (!value.empty())
+    Secrets().push_back(value);
+}
+
+std::string Redact(std::string text)
+{
+  for (const std::string& secret : Secrets())
+    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+      text.replace(at, secret.size(), "***");
+  return text;
+}
+
+const char* Usage()
+{
+  return "usage: pvr-host --addon PATH [--json] [--setting NAME=VALUE]... [--settings FILE]\n"
+         "                [--simulate KIND] STEP...\n"
+         "steps: create status destroy info call:NAME channels-amount channels:tv channels:radio\n"
+         "       groups-amount groups:tv groups:radio members:GROUP guide:CHANNEL:START:END\n"
+         "       stream:CHANNEL has-settings get-settings set-setting:NAME=VALUE\n"
+         "times: Unix seconds, or now, now+6h, now-1d, now+30m, now+90s\n"
+         "simulations: missing-addon-library missing-pvr-library missing-addon-function\n"
+         "             missing-pvr-function refuse-addon refuse-pvr\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
+{
+  int i = 1;
+  // Every option but --json and --help takes one value.
+  const auto value = [&](const std::string& option, std::string& out)
+  {
+    if (i + 1 >= argc)
+    {
+      error = option + " needs a value";
+      return false;
+    }
+    out = argv[++i];
+    return true;
+  };
+  for (; i < argc; ++i)
+  {
+    const std::string arg = argv[i];
+    std::string v;
+    if (arg.rfind("--", 0) != 0)
+      break;
+    if (arg == "--json")
+      options.json = true;
+    else if (arg == "--help")
+      options.help = true;
+    else if (arg == "--addon")
+    {
+      if (!value(arg, options.addonPath))
+        return false;
+    }
+    else if (arg == "--setting")
+    {
+      if (!value(arg, v))
+        return false;
+      if (!AddSetting(v, options))
+      {
+        error = "--setting needs NAME=VALUE";
+        return false;
+      }
+    }
+    else if (arg == "--settings")
+    {
+      if (!value(arg, v) || !ReadSettingsFile(v, options, error))
+        return false;
+    }
+    else if (arg == "--simulate")
+    {
+      if (!value(arg, v))
+        return false;
+      if (!ParseSimulation(v, options.simulate))
+      {
+        error = "unknown simulation " + v;
+        return false;
+      }
+    }
+    else
+    {
+      error = "unknown option " + arg;
+      return false;
+    }
+  }
+  options.steps.assign(argv + i, argv + argc);
+  if (options.addonPath.empty() && !options.help)
+  {
+    error = "--addon PATH is required";
+    return false;
+  }
+  return true;
+}
+} // namespace pvrhost_cli

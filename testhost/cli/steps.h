@@ -1,0 +1,40 @@
+// pvr-host's steps: parsing each one as written and running it against the host.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace pvrhost_cli
+{
+// One step's output: a JSON object with "step", "result", the records for a record step, and
+// the notifications queued while it ran.
+struct StepOutput
+{
+  std::string json;
+  std::string human;
+};
+
+class Step
+{
+public:
+  virtual ~Step() = default;
+  // The step as written, its password value replaced.
+  const std::string& Text() const { return m_text; }
+  virtual StepOutput Run(pvrhost::Host& host) = 0;
+
+protected:
+  explicit Step(std::string text);
+
+private:
+  std::string m_text;
+};
+
+// The step for this text, or null with a one-line message.
+std::unique_ptr<Step> ParseStep(const std::string& text, std::string& error);
+
+// A time as the guide step takes it: Unix seconds, or now with an offset in s, m, h or d.
+bool ParseTime(const std::string& text, long long now, long long& out);
+} // namespace pvrhost_cli
