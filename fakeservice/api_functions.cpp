@@ -1,0 +1,143 @@
+// The built-in answers of channel_list, epg and get_url, and the data settings behind them.
+#include "service_core.h"
+
+#include <json/json.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace tavro_fake
+{
+namespace
+{
+
+Answer Json200(std::string body)
+{
+  return Answer{200, "application/json", std::move(body), Fault::None};
+}
+
+// A channel id as the service writes them: decimal digits with an optional minus sign.
+bool ParseChannelId(const std::string& text, int& id)
+{
+  const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() == digits || text.size() > digits + 9 ||
+      text.find_first_not_of("0123456789", digits) != std::string::npos)
+    return false;
+  id = std::stoi(text);
+  return true;
+}
+
+std::set<int> ChannelIds(const std::string& json)
+{
+  std::set<int> ids;
+  Json::Value root;
+  Json::CharReaderBuilder reader;
+  std::istringstream in(json);
+  std::string errors;
+  if (!Json::parseFromStream(reader, in, &root, &errors) || !root.isObject())
+    return ids;
+  for (const Json::Value& group : root["groups"])
+  {
+    if (!group.isObject())
+      continue;
+    for (const Json::Value& channel : group["channels"])
+    {
+      int id = 0;
+      if (channel.isObject() && channel["id"].isIntegral())
+        ids.insert(channel["id"].asInt());
+      else if (channel.isObject() && ParseChannelId(channel["id"].asString(), id))
+        ids.insert(id);
+    }
+  }
+  return ids;
+}
+
+} // namespace
+
+Answer ServiceCore::ChannelList() const
+{
+  return Json200(m_catalogueJson);
+}
+
+Answer ServiceCore::Epg(const Request& request) const
+{
+  int cid = 0;
+  std::int64_t midnight = 0;
+  if (!ParseChannelId(request.Param("cid"), cid) || !ParseDayParam(request.Param("day"), midnight))
+    return Json200(ErrorJson(2, "Bad parameters"));
+  if (!m_guideDir.empty())
+  {
+    std::ifstream file(m_guideDir + "/" + std::to_string(cid) + "_" + request.Param("day") +
+                       ".json");
+    if (!file)
+      return Json200(R"({"epg":[]})");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return Json200(text.str());
+  }
+  return Json200(GuideJson(GuideDayLocked(cid, static_cast<std::time_t>(midnight))));
+}
+
+Answer ServiceCore::GetUrl(const Request& request)
+{
+  int cid = 0;
+  if (!ParseChannelId(request.Param("cid"), cid) || m_channelIds.count(cid) == 0)
+    return Json200(ErrorJson(404, "No such channel"));
+  // A fresh token on every call, as the real service hands out short-lived stream addresses.
+  char token[24];
+  std::snprintf(token, sizeof token, "%08llx",
+                static_cast<unsigned long long>(0xabc12300ull + ++m_tokenCounter));
+  Json::Value root(Json::objectValue);
+  root["url"] = "http/ts://stream.tavro.tv:8080/live/" + std::to_string(cid) +
+                "/index.ts?token=" + token + " :http-caching=1000 :no-http-reconnect";
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  return Json200(Json::writeString(writer, root));
+}
+
+void ServiceCore::SetCatalogue(std::string json)
+{
+  std::set<int> ids = ChannelIds(json);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_catalogueJson = std::move(json);
+  m_channelIds = std::move(ids);
+}
+
+void ServiceCore::SetGuideAnchor(std::time_t now)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_anchor = now;
+}
+
+void ServiceCore::SetSeed(std::uint64_t seed)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_seed = seed;
+}
+
+void ServiceCore::SetGuideDir(std::string dir)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_guideDir = std::move(dir);
+}
+
+std::time_t ServiceCore::Anchor() const
+{
+  return m_anchor ? *m_anchor : std::time(nullptr);
+}
+
+std::vector<Programme> ServiceCore::GuideDay(int cid, std::time_t instant) const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return GuideDayLocked(cid, instant);
+}
+
+std::vector<Programme> ServiceCore::GuideDayLocked(int cid, std::time_t instant) const
+{
+  if (m_channelIds.count(cid) == 0)
+    return {};
+  return GeneratedGuideDay(cid, instant, Anchor(), m_seed);
+}
+
+} // namespace tavro_fake

@@ -1,0 +1,101 @@
+// Faults written straight to the connection's socket: a silent close and a reset mid-body.
+#include "connection_faults.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace tavro_fake
+{
+namespace
+{
+
+int PortOf(const sockaddr_in& address)
+{
+  return ntohs(address.sin_port);
+}
+
+bool IsConnection(int fd, int localPort, int peerPort)
+{
+  sockaddr_in local{};
+  sockaddr_in peer{};
+  socklen_t size = sizeof local;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0 ||
+      local.sin_family != AF_INET || PortOf(local) != localPort)
+    return false;
+  size = sizeof peer;
+  return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
+         PortOf(peer) == peerPort;
+}
+
+// Replacing the descriptor closes the connection (its last reference) without a race against
+// the server library, which still owns the descriptor number and closes it later.
+void ReplaceWithDevNull(int socket)
+{
+  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (devNull < 0)
+    return;
+  dup2(devNull, socket);
+  close(devNull);
+}
+
+bool SendAll(int socket, const std::string& data)
+{
+  std::size_t sent = 0;
+  while (sent < data.size())
+  {
+    const ssize_t n = send(socket, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0)
+      return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+} // namespace
+
+int FindConnectionSocket(int localPort, int peerPort)
+{
+  // The server library does not hand its sockets to handlers, so the connection is looked up
+  // among the process's descriptors by its two ports.
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir)
+    return -1;
+  int found = -1;
+  while (dirent* entry = readdir(dir))
+  {
+    const int fd = std::atoi(entry->d_name);
+    if (entry->d_name[0] != '.' && fd != dirfd(dir) && IsConnection(fd, localPort, peerPort))
+    {
+      found = fd;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+void CloseWithoutReply(int socket)
+{
+  if (socket >= 0)
+    ReplaceWithDevNull(socket);
+}
+
+void ResetMidBody(int socket, const std::string& body)
+{
+  if (socket < 0)
+    return;
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+  SendAll(socket, head + body.substr(0, body.size() / 2));
+  linger hardClose{1, 0};
+  setsockopt(socket, SOL_SOCKET, SO_LINGER, &hardClose, sizeof hardClose);
+  ReplaceWithDevNull(socket);
+}
+
+} // namespace tavro_fake

@@ -1,0 +1,358 @@
+// FakeService: the HTTP side of the fake, on the cpp-httplib server, and its fault answers.
+#include "fake_service.h"
+
+#include "connection_faults.h"
+#include "service_core.h"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <stdexcept>
+#include <thread>
+
+namespace tavro_fake
+{
+namespace
+{
+
+constexpr std::size_t kHugeBodySize = 50u * 1024 * 1024;
+constexpr std::size_t kStallPrefix = 8;
+
+const char* kErrorPage = "<html><head><title>500 Internal Server Error</title></head>"
+                         "<body><h1>Internal Server Error</h1></body></html>";
+
+std::string RedirectTarget(const Request& request, const char* prefix)
+{
+  return std::string("/v2.0/json/") + prefix + request.function +
+         (request.hasQuestionMark ? "?" + request.rawQuery : "");
+}
+
+} // namespace
+
+struct FakeService::Impl
+{
+  ServiceCore core;
+  std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+  int port = 0;
+  std::mutex mutex; // guards the fields below
+  std::condition_variable wake;
+  bool stopping = false;
+  int stallSeconds = 60;
+  std::function<void(const Request&, std::size_t)> log;
+
+  void Listen(int wantedPort);
+  void Shutdown();
+  void Handle(const httplib::Request& in, httplib::Response& out);
+  void Deliver(const httplib::Request& in, const Request& request, Answer answer,
+               httplib::Response& out);
+  void Stall(httplib::Response& out, std::string body);
+  void Huge(httplib::Response& out);
+  bool Stopping()
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    return stopping;
+  }
+};
+
+void FakeService::Impl::Listen(int wantedPort)
+{
+  server = std::make_unique<httplib::Server>();
+  // One request per connection, and short waits for idle clients, so that stopping is quick.
+  server->set_keep_alive_max_count(1);
+  server->set_read_timeout(2);
+  server->Get(".*",
+              [this](const httplib::Request& in, httplib::Response& out) { Handle(in, out); });
+  if (wantedPort == 0)
+    port = server->bind_to_any_port("127.0.0.1");
+  else
+    port = server->bind_to_port("127.0.0.1", wantedPort) ? wantedPort : -1;
+  if (port <= 0)
+    throw std::runtime_error("fake service: cannot listen on 127.0.0.1:" +
+                             std::to_string(wantedPort));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stopping = false;
+  }
+  thread = std::thread([this] { server->listen_after_bind(); });
+}
+
+void FakeService::Impl::Shutdown()
+{
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stopping = true;
+  }
+  wake.notify_all();
+  if (server)
+    server->stop();
+  if (thread.joinable())
+    thread.join();
+  server.reset();
+}
+
+void FakeService::Impl::Handle(const httplib::Request& in, httplib::Response& out)
+{
+  Request request;
+  const PathKind kind = ParseTarget(in.target, request);
+  request.hasCookieHeader = in.has_header("Cookie");
+  request.cookie = in.get_header_value("Cookie");
+  Answer answer = core.Respond(request, kind);
+  std::size_t size = answer.body.size();
+  if (answer.fault == Fault::HugeBody)
+    size = kHugeBodySize;
+  std::function<void(const Request&, std::size_t)> logger;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    logger = log;
+  }
+  if (logger)
+    logger(request, size);
+  Deliver(in, request, std::move(answer), out);
+}
+
+void FakeService::Impl::Deliver(const httplib::Request& in, const Request& request, Answer answer,
+                                httplib::Response& out)
+{
+  switch (answer.fault)
+  {
+  case Fault::None:
+    out.status = answer.status;
+    out.set_content(answer.body, answer.contentType.c_str());
+    return;
+  case Fault::RefuseConnection:
+    CloseWithoutReply(FindConnectionSocket(port, in.remote_port));
+    return;
+  case Fault::ResetMidBody:
+    ResetMidBody(FindConnectionSocket(port, in.remote_port), answer.body);
+    return;
+  case Fault::HttpErrorHtml:
+    out.status = 500;
+    out.set_content(kErrorPage, "text/html");
+    return;
+  case Fault::Redirect:
+    out.set_redirect(RedirectTarget(request, "redirected/"), 302);
+    return;
+  case Fault::RedirectLoop:
+    out.set_redirect(RedirectTarget(request, "loop/"), 302);
+    return;
+  case Fault::Stall:
+    Stall(out, std::move(answer.body));
+    return;
+  case Fault::HugeBody:
+    Huge(out);
+    return;
+  }
+}
+
+// The head and a few bytes go out at once; the rest only after the stall, which Stop() ends.
+void FakeService::Impl::Stall(httplib::Response& out, std::string body)
+{
+  if (body.size() <= kStallPrefix)
+    body.append(kStallPrefix + 1 - body.size(), ' ');
+  const std::size_t length = body.size();
+  out.set_content_provider(
+      length, "application/json",
+      [this, body](std::size_t offset, std::size_t, httplib::DataSink& sink)
+      {
+        if (offset == 0)
+          return sink.write(body.data(), kStallPrefix);
+        std::unique_lock<std::mutex> lock(mutex);
+        const bool stopped =
+            wake.wait_for(lock, std::chrono::seconds(stallSeconds), [this] { return stopping; });
+        lock.unlock();
+        return !stopped && sink.write(body.data() + offset, body.size() - offset);
+      });
+}
+
+void FakeService::Impl::Huge(httplib::Response& out)
+{
+  static const std::string head = R"({"groups":[{"name":")";
+  static const std::string tail = R"(","channels":[]}]})";
+  out.set_content_provider(kHugeBodySize, "application/json",
+                           [this](std::size_t offset, std::size_t length, httplib::DataSink& sink)
+                           {
+                             if (Stopping())
+                               return false;
+                             std::string chunk(std::min<std::size_t>(length, 64 * 1024), 'x');
+                             for (std::size_t i = 0; i < chunk.size(); ++i)
+                             {
+                               const std::size_t at = offset + i;
+                               if (at < head.size())
+                                 chunk[i] = head[at];
+                               else if (at >= kHugeBodySize - tail.size())
+                                 chunk[i] = tail[at - (kHugeBodySize - tail.size())];
+                             }
+                             return sink.write(chunk.data(), chunk.size());
+                           });
+}
+
+FakeService::FakeService() : m_impl(std::make_unique<Impl>()) {}
+
+FakeService::~FakeService()
+{
+  Stop();
+}
+
+void FakeService::Start(int port)
+{
+  // A client that hangs up mid-answer must not take the process down with it.
+  std::signal(SIGPIPE, SIG_IGN);
+  Stop();
+  m_impl->Listen(port);
+}
+
+void FakeService::Stop()
+{
+  m_impl->Shutdown();
+}
+
+int FakeService::Port() const
+{
+  return m_impl->port;
+}
+
+std::string FakeService::ProxyUrl() const
+{
+  return "http://127.0.0.1:" + std::to_string(m_impl->port);
+}
+
+void FakeService::StopListening()
+{
+  m_impl->Shutdown();
+}
+
+void FakeService::ResumeListening()
+{
+  if (!m_impl->server)
+    m_impl->Listen(m_impl->port);
+}
+
+int FakeService::UnusedLoopbackPort()
+{
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = -1;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  close(fd); // never listened on, so connections to it are refused
+  return port;
+}
+
+void FakeService::AddAccount(const std::string& login, const std::string& password)
+{
+  m_impl->core.AddAccount(login, password);
+}
+
+void FakeService::SetCookieName(const std::string& name)
+{
+  m_impl->core.SetCookieName(name);
+}
+
+void FakeService::Script(const std::string& function, std::string body, int status,
+                         std::string contentType)
+{
+  m_impl->core.Queue(function,
+                     Answer{status, std::move(contentType), std::move(body), Fault::None});
+}
+
+void FakeService::ScriptAlways(const std::string& function, std::string body, int status,
+                               std::string contentType)
+{
+  m_impl->core.SetAlways(function,
+                         Answer{status, std::move(contentType), std::move(body), Fault::None});
+}
+
+void FakeService::ScriptFault(const std::string& function, Fault fault)
+{
+  m_impl->core.Queue(function, Answer{200, "application/json", "", fault});
+}
+
+void FakeService::ScriptFaultAlways(const std::string& function, Fault fault)
+{
+  m_impl->core.SetAlways(function, Answer{200, "application/json", "", fault});
+}
+
+void FakeService::ClearScripts()
+{
+  m_impl->core.ClearScripts();
+}
+
+void FakeService::SetStallSeconds(int seconds)
+{
+  std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->stallSeconds = seconds;
+}
+
+void FakeService::ExpireSessions()
+{
+  m_impl->core.ExpireSessions();
+}
+
+void FakeService::ExpireSessionsAfter(int requests)
+{
+  m_impl->core.ExpireSessionsAfter(requests);
+}
+
+int FakeService::LiveSessions() const
+{
+  return m_impl->core.LiveSessions();
+}
+
+void FakeService::SetCatalogue(std::string json)
+{
+  m_impl->core.SetCatalogue(std::move(json));
+}
+
+void FakeService::SetGuideAnchor(std::time_t now)
+{
+  m_impl->core.SetGuideAnchor(now);
+}
+
+void FakeService::SetSeed(std::uint64_t seed)
+{
+  m_impl->core.SetSeed(seed);
+}
+
+void FakeService::SetGuideDir(std::string dir)
+{
+  m_impl->core.SetGuideDir(std::move(dir));
+}
+
+std::vector<Programme> FakeService::GuideDay(int cid, std::time_t instant) const
+{
+  return m_impl->core.GuideDay(cid, instant);
+}
+
+void FakeService::SetRequestLog(std::function<void(const Request&, std::size_t)> log)
+{
+  std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->log = std::move(log);
+}
+
+std::vector<Request> FakeService::Requests() const
+{
+  return m_impl->core.Requests();
+}
+
+int FakeService::Count(const std::string& function) const
+{
+  return m_impl->core.Count(function);
+}
+
+void FakeService::ClearRequests()
+{
+  m_impl->core.ClearRequests();
+}
+
+} // namespace tavro_fake

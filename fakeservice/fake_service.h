@@ -1,0 +1,107 @@
+// FakeService: an in-process stand-in for the Tavro TV web API, served over real HTTP on loopback.
+#pragma once
+
+#include "fake_data.h"
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavro_fake
+{
+
+// One request as the fake saw it, recorded before it was answered.
+struct Request
+{
+  std::string function;                                    // "login", "channel_list", ...
+  std::vector<std::pair<std::string, std::string>> params; // decoded, in the order received
+  std::string rawQuery;         // as received, without the '?'; empty if none
+  bool hasQuestionMark = false; // the target held a '?'
+  std::string target;           // request target as received (absolute or origin form)
+  bool hasCookieHeader = false;
+  std::string cookie;      // Cookie header value as received
+  bool redirected = false; // reached through one of the fake's own redirects
+  std::string Param(const std::string& key) const; // first value or ""
+  bool HasParam(const std::string& key) const;
+};
+
+// Ways of answering a request badly, for the add-on's reliability tests.
+enum class Fault
+{
+  None,
+  RefuseConnection, // close the connection without sending anything (libcurl: empty reply)
+  ResetMidBody,     // headers with Content-Length, half the body, then a TCP reset
+  HttpErrorHtml,    // 500 with an HTML page
+  Redirect,         // 302 to a "redirected/" path on the fake, which answers normally
+  RedirectLoop,     // 302 to a "loop/" path that redirects to itself for ever
+  Stall,            // headers and a few bytes, then silence until SetStallSeconds or Stop()
+  HugeBody          // a 50 MB body, streamed
+};
+
+// The service. Every function but "login" needs a live session cookie; otherwise the answer is
+// the code-11 error, as the real service gives once a session has expired. Answers come from, in
+// this order: the function's queue of scripted answers and faults, its "always" answer, and the
+// built-in behaviour. All methods are thread-safe; the service runs on background threads.
+class FakeService
+{
+public:
+  FakeService();  // built-in data, default account demo/demo
+  ~FakeService(); // stops; never hangs, even with a stalled request open
+  FakeService(const FakeService&) = delete;
+  FakeService& operator=(const FakeService&) = delete;
+
+  void Start(int port = 0); // 127.0.0.1; 0 picks an ephemeral port
+  void Stop();
+  int Port() const;
+  std::string ProxyUrl() const; // "http://127.0.0.1:PORT", for http_proxy
+
+  // Real refusal: close the listening socket, and listen again on the same port.
+  void StopListening();
+  void ResumeListening();
+  static int UnusedLoopbackPort(); // a port on 127.0.0.1 with nothing listening
+
+  void AddAccount(const std::string& login, const std::string& password);
+  void SetCookieName(const std::string& name); // the sid_name of later logins; default TAVROSID
+
+  // Scripted answers, queued per function; each is used up by one request of that function.
+  void Script(const std::string& function, std::string body, int status = 200,
+              std::string contentType = "application/json");
+  // The answer to every request of the function once its queue is empty, until ClearScripts().
+  void ScriptAlways(const std::string& function, std::string body, int status = 200,
+                    std::string contentType = "application/json");
+  void ScriptFault(const std::string& function, Fault fault);
+  void ScriptFaultAlways(const std::string& function, Fault fault);
+  void ClearScripts();
+  void SetStallSeconds(int seconds); // default 60
+
+  void ExpireSessions(); // every live session id becomes invalid
+  // From now on a session dies after serving `requests` authenticated requests (counted from this
+  // call for live sessions, from the login for new ones). A value <= 0 lifts the limit.
+  void ExpireSessionsAfter(int requests);
+  int LiveSessions() const;
+
+  void SetCatalogue(std::string json);  // replaces the built-in channel_list answer
+  void SetGuideAnchor(std::time_t now); // "today" of the built-in guide; default: the clock
+  void SetSeed(std::uint64_t seed);
+  void SetGuideDir(std::string dir); // serve epg from DIR/<cid>_<ddmmyy>.json instead
+
+  // The built-in guide day as this service serves it (anchor and seed applied).
+  std::vector<Programme> GuideDay(int cid, std::time_t instant) const;
+
+  // Called on the service's threads for every request, with the size of its answer in bytes.
+  void SetRequestLog(std::function<void(const Request&, std::size_t)> log);
+
+  std::vector<Request> Requests() const;
+  int Count(const std::string& function) const;
+  void ClearRequests();
+
+  struct Impl;
+
+private:
+  std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace tavro_fake

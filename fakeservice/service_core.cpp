@@ -1,0 +1,196 @@
+// The fake service's state: accounts, sessions, scripted answers and the request record.
+#include "service_core.h"
+
+#include <json/json.h>
+
+#include <sstream>
+
+namespace tavro_fake
+{
+
+ServiceCore::ServiceCore()
+{
+  m_accounts["demo"] = "demo";
+  SetCatalogue(BuiltInCatalogueJson());
+}
+
+Answer ServiceCore::Respond(const Request& request, PathKind kind)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_requests.push_back(request);
+  if (kind == PathKind::Loop)
+    return Answer{302, "text/html", "", Fault::RedirectLoop};
+  if (kind == PathKind::Outside)
+    return Answer{404, "application/json", ErrorJson(404, "Not found"), Fault::None};
+  // The target of a redirect answers normally; it must not redirect again.
+  if (auto scripted = Scripted(request.function, kind == PathKind::Api))
+  {
+    // A body cut short or held back is that of the answer the service would have given.
+    if (scripted->fault == Fault::ResetMidBody || scripted->fault == Fault::Stall)
+      scripted->body = BuiltIn(request).body;
+    return *scripted;
+  }
+  return BuiltIn(request);
+}
+
+std::optional<Answer> ServiceCore::Scripted(const std::string& function, bool allowFaults)
+{
+  auto queue = m_queued.find(function);
+  if (queue != m_queued.end() && !queue->second.empty())
+  {
+    auto& answers = queue->second;
+    for (auto it = answers.begin(); it != answers.end(); ++it)
+    {
+      if (it->fault != Fault::None && !allowFaults)
+        continue;
+      Answer answer = *it;
+      answers.erase(it);
+      return answer;
+    }
+  }
+  auto always = m_always.find(function);
+  if (always != m_always.end() && (allowFaults || always->second.fault == Fault::None))
+    return always->second;
+  return std::nullopt;
+}
+
+Answer ServiceCore::BuiltIn(const Request& request)
+{
+  if (request.function == "login")
+    return Login(request);
+  std::string sid;
+  if (!Authenticate(request, sid))
+    return Answer{200, "application/json", ErrorJson(11, "Session expired"), Fault::None};
+  if (request.function == "logout")
+  {
+    m_sessions.erase(sid);
+    return Answer{200, "application/json", R"({"result":"ok"})", Fault::None};
+  }
+  if (request.function == "channel_list")
+    return ChannelList();
+  if (request.function == "epg")
+    return Epg(request);
+  if (request.function == "get_url")
+    return GetUrl(request);
+  return Answer{200, "application/json", ErrorJson(1, "Unknown function"), Fault::None};
+}
+
+// A request is authenticated when one of its cookies names a live session under the cookie
+// name that session was handed out with. Serving it uses up one of the session's requests.
+bool ServiceCore::Authenticate(const Request& request, std::string& sid)
+{
+  if (!request.hasCookieHeader)
+    return false;
+  for (const auto& [name, value] : ParseCookies(request.cookie))
+  {
+    auto session = m_sessions.find(value);
+    if (session == m_sessions.end() || session->second.cookieName != name)
+      continue;
+    sid = value;
+    if (session->second.remaining == 0)
+    {
+      m_sessions.erase(session);
+      return false;
+    }
+    if (session->second.remaining > 0)
+      --session->second.remaining;
+    return true;
+  }
+  return false;
+}
+
+Answer ServiceCore::Login(const Request& request)
+{
+  auto account = m_accounts.find(request.Param("login"));
+  if (!request.HasParam("login") || !request.HasParam("pass") || account == m_accounts.end() ||
+      account->second != request.Param("pass"))
+    return Answer{200, "application/json", ErrorJson(12, "Wrong login or password"), Fault::None};
+  ++m_sessionCounter;
+  std::ostringstream sid;
+  sid << "s" << std::hex << (0x5eed0000ull + m_sessionCounter) << "f"
+      << (m_sessionCounter * 2654435761ull % 0xffffffull);
+  m_sessions[sid.str()] = Session{m_cookieName, m_expireAfter};
+  Json::Value root(Json::objectValue);
+  root["sid"] = sid.str();
+  root["sid_name"] = m_cookieName;
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  return Answer{200, "application/json", Json::writeString(writer, root), Fault::None};
+}
+
+void ServiceCore::AddAccount(const std::string& login, const std::string& password)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_accounts[login] = password;
+}
+
+void ServiceCore::SetCookieName(const std::string& name)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_cookieName = name;
+}
+
+void ServiceCore::Queue(const std::string& function, Answer answer)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_queued[function].push_back(std::move(answer));
+}
+
+void ServiceCore::SetAlways(const std::string& function, Answer answer)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_always[function] = std::move(answer);
+}
+
+void ServiceCore::ClearScripts()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_queued.clear();
+  m_always.clear();
+}
+
+void ServiceCore::ExpireSessions()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_sessions.clear();
+}
+
+void ServiceCore::ExpireSessionsAfter(int requests)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_expireAfter = requests > 0 ? requests : -1;
+  for (auto& session : m_sessions)
+    session.second.remaining = m_expireAfter;
+}
+
+int ServiceCore::LiveSessions() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  int live = 0;
+  for (const auto& session : m_sessions)
+    live += session.second.remaining != 0 ? 1 : 0;
+  return live;
+}
+
+std::vector<Request> ServiceCore::Requests() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_requests;
+}
+
+int ServiceCore::Count(const std::string& function) const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  int count = 0;
+  for (const Request& request : m_requests)
+    count += request.function == function ? 1 : 0;
+  return count;
+}
+
+void ServiceCore::ClearRequests()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_requests.clear();
+}
+
+} // namespace tavro_fake

@@ -1,0 +1,105 @@
+// The fake service's state and the answers it gives, apart from the HTTP transport.
+#pragma once
+
+#include "fake_service.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+
+namespace tavro_fake
+{
+
+// The guide generator without the catalogue check, for catalogues set from outside.
+std::vector<Programme> GeneratedGuideDay(int cid, std::time_t instant, std::time_t anchor,
+                                         std::uint64_t seed);
+
+struct Answer
+{
+  int status = 200;
+  std::string contentType = "application/json";
+  std::string body;
+  Fault fault = Fault::None;
+};
+
+// Where a request target points below the API base path.
+enum class PathKind
+{
+  Api,        // /v2.0/json/<function>
+  Redirected, // /v2.0/json/redirected/<function>: the target of a Redirect fault
+  Loop,       // /v2.0/json/loop/<function>: redirects to itself
+  Outside     // not below the API base path
+};
+
+// Fills function, params, query and target fields from a request target in absolute or origin
+// form; the cookie fields are the caller's.
+PathKind ParseTarget(const std::string& target, Request& request);
+std::string PercentDecode(const std::string& text);
+// The Cookie header's NAME=VALUE entries, in order.
+std::vector<std::pair<std::string, std::string>> ParseCookies(const std::string& header);
+
+std::string ErrorJson(int code, const std::string& message);
+
+class ServiceCore
+{
+public:
+  ServiceCore();
+
+  // Records the request and decides its answer.
+  Answer Respond(const Request& request, PathKind kind);
+
+  void AddAccount(const std::string& login, const std::string& password);
+  void SetCookieName(const std::string& name);
+  void Queue(const std::string& function, Answer answer);
+  void SetAlways(const std::string& function, Answer answer);
+  void ClearScripts();
+  void ExpireSessions();
+  void ExpireSessionsAfter(int requests);
+  int LiveSessions() const;
+  void SetCatalogue(std::string json);
+  void SetGuideAnchor(std::time_t now);
+  void SetSeed(std::uint64_t seed);
+  void SetGuideDir(std::string dir);
+  std::vector<Programme> GuideDay(int cid, std::time_t instant) const;
+  std::vector<Request> Requests() const;
+  int Count(const std::string& function) const;
+  void ClearRequests();
+
+private:
+  struct Session
+  {
+    std::string cookieName;
+    int remaining; // authenticated requests left; < 0 means no limit
+  };
+
+  std::optional<Answer> Scripted(const std::string& function, bool allowFaults);
+  Answer BuiltIn(const Request& request);
+  bool Authenticate(const Request& request, std::string& sid);
+  Answer Login(const Request& request);
+  Answer ChannelList() const;
+  Answer Epg(const Request& request) const;
+  Answer GetUrl(const Request& request);
+  std::time_t Anchor() const;
+  std::vector<Programme> GuideDayLocked(int cid, std::time_t instant) const;
+
+  mutable std::mutex m_mutex;
+  std::map<std::string, std::string> m_accounts;
+  std::map<std::string, Session> m_sessions;
+  int m_expireAfter = -1;
+  std::string m_cookieName = "TAVROSID";
+  std::uint64_t m_sessionCounter = 0;
+  std::uint64_t m_tokenCounter = 0;
+  std::map<std::string, std::deque<Answer>> m_queued;
+  std::map<std::string, Answer> m_always;
+  std::vector<Request> m_requests;
+  std::string m_catalogueJson;
+  std::set<int> m_channelIds;
+  std::optional<std::time_t> m_anchor;
+  std::uint64_t m_seed = kDefaultSeed;
+  std::string m_guideDir;
+};
+
+} // namespace tavro_fake
