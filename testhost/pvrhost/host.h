@@ -75,6 +75,9 @@ public:
   void SetCallbackRoot(const std::string& folder) { m_callbackRoot = folder; }
   // The folder that ADDON_Create is told, as chosen by the simulation.
   std::string CallbackFolder() const;
+  // The callback block handed to the last ADDON_Create, for tests that call the callback
+  // libraries themselves.
+  const AddonCB& CallbackBlock() const { return m_block; }
 
   // The lifecycle entry points, called directly.
   int Create();
