@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <stdexcept>
@@ -40,6 +42,7 @@ struct FakeService::Impl
   ServiceCore core;
   std::unique_ptr<httplib::Server> server;
   std::thread thread;
+  std::atomic<bool> listenReturned{false};
   int port = 0;
   std::mutex mutex; // guards the fields below
   std::condition_variable wake;
@@ -80,7 +83,16 @@ void FakeService::Impl::Listen(int wantedPort)
     std::lock_guard<std::mutex> lock(mutex);
     stopping = false;
   }
-  thread = std::thread([this] { server->listen_after_bind(); });
+  listenReturned = false;
+  thread = std::thread(
+      [this]
+      {
+        server->listen_after_bind();
+        listenReturned = true;
+      });
+  // A stop that comes before the accept loop runs would be lost, and the loop would never end.
+  while (!server->is_running() && !listenReturned)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void FakeService::Impl::Shutdown()
