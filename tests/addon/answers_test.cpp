@@ -1,4 +1,5 @@
-// Reading the service's answers, without HTTP: the shapes the service sends and those it should not.
+// Reading the service's answers, without HTTP: the shapes the service sends and those it should
+// not.
 #include <gtest/gtest.h>
 
 #include "tavro_answers.h"

@@ -1,0 +1,232 @@
+// Channels and groups handed to the host, from one cached catalogue.
+#include <algorithm>
+
+#include "service_fixture.h"
+
+namespace
+{
+using pvrhost::ChannelRecord;
+using pvrhost::GroupRecord;
+using pvrhost::MemberRecord;
+using Names = std::vector<std::string>;
+
+// A channel in two groups, radio channels, names in several scripts, an empty and an absolute
+// icon path, group names that differ only in case or blanks, and a group without a name.
+const char* const kCatalogue = R"({"groups":[
+  {"id":"1","name":"News","channels":[
+    {"id":"101","name":"Première Info","icon":"/img/ico/101.gif","is_video":1},
+    {"id":"102","name":"Радио Новости","icon":"/img/ico/102.gif","is_video":0}]},
+  {"id":"2","name":"Sport","channels":[
+    {"id":"7","name":"Arena Sport","icon":"/img/ico/7.gif","is_video":1}]},
+  {"id":"3","name":"Music","channels":[
+    {"id":"301","name":"音楽チャンネル","icon":"","is_video":true}]},
+  {"id":"4","name":"HD","channels":[
+    {"id":"7","name":"Arena Sport","icon":"/img/ico/7.gif","is_video":1},
+    {"id":"-3","name":"قناة","icon":"http://cdn.example/x.png","is_video":1}]},
+  {"id":"5","name":"music","channels":[
+    {"id":"501","name":"Ράδιο","icon":"/img/ico/501.gif"}]},
+  {"id":"6","name":"Music ","channels":[{"id":"601","name":"Blank","is_video":1}]},
+  {"id":"7","channels":[{"id":"701","name":"Nameless","is_video":1}]}]})";
+
+std::vector<unsigned> Ids(const std::vector<ChannelRecord>& channels)
+{
+  std::vector<unsigned> ids;
+  for (const ChannelRecord& channel : channels)
+    ids.push_back(channel.uniqueId);
+  return ids;
+}
+
+std::vector<unsigned> MemberIds(const std::vector<MemberRecord>& members)
+{
+  std::vector<unsigned> ids;
+  for (const MemberRecord& member : members)
+    ids.push_back(member.channelUniqueId);
+  return ids;
+}
+
+class ChannelsTest : public AddonTest
+{
+protected:
+  void SetUp() override
+  {
+    AddonTest::SetUp();
+    fake.SetCatalogue(kCatalogue);
+    CreateSignedIn();
+  }
+};
+
+TEST_F(ChannelsTest, TvAndRadioChannelsInAnswerOrderWithTheirRecordsFilled)
+{
+  std::vector<ChannelRecord> tv, radio;
+  EXPECT_EQ(0, host.Channels(false, tv));
+  EXPECT_EQ(0, host.Channels(true, radio));
+  EXPECT_EQ((std::vector<unsigned>{101, 7, 301, 7, static_cast<unsigned>(-3), 601, 701}), Ids(tv));
+  EXPECT_EQ((std::vector<unsigned>{102, 501}), Ids(radio));
+  EXPECT_EQ(9, host.ChannelsAmount());
+
+  const ChannelRecord& first = tv[0];
+  EXPECT_EQ("Première Info", first.channelName);
+  EXPECT_EQ("pvr://stream/101", first.streamUrl);
+  EXPECT_EQ(std::string(TAVRO_SITE_URL) + "/img/ico/101.gif", first.iconPath);
+  EXPECT_FALSE(first.isRadio);
+  EXPECT_EQ("pvr://stream/-3", tv[4].streamUrl);
+  EXPECT_EQ(std::string(TAVRO_SITE_URL) + "http://cdn.example/x.png", tv[4].iconPath);
+  EXPECT_EQ(TAVRO_SITE_URL, tv[2].iconPath) << "an empty icon path gives the bare site address";
+  EXPECT_EQ("Радио Новости", radio[0].channelName);
+  EXPECT_TRUE(radio[1].isRadio);
+  for (const auto* list : {&tv, &radio})
+    for (const ChannelRecord& channel : *list)
+    {
+      EXPECT_EQ(0u, channel.channelNumber);
+      EXPECT_TRUE(channel.otherMembersZero) << channel.uniqueId;
+    }
+  EXPECT_TRUE(host.HandlesMatched());
+}
+
+TEST_F(ChannelsTest, GroupsInByteOrderEachOnceAndAllTv)
+{
+  std::vector<GroupRecord> groups, radio;
+  EXPECT_EQ(0, host.Groups(false, groups));
+  EXPECT_EQ(0, host.Groups(true, radio));
+  Names names;
+  for (const GroupRecord& group : groups)
+  {
+    names.push_back(group.groupName);
+    EXPECT_FALSE(group.isRadio);
+    EXPECT_TRUE(group.otherMembersZero);
+  }
+  EXPECT_EQ((Names{"", "HD", "Music", "Music ", "News", "Sport", "music"}), names);
+  EXPECT_TRUE(radio.empty());
+  EXPECT_EQ(7, host.GroupsAmount());
+}
+
+TEST_F(ChannelsTest, MembersMatchTheGroupNameByteForByte)
+{
+  struct Case
+  {
+    const char* group;
+    std::vector<unsigned> ids;
+  };
+  const Case cases[] = {
+      {"News", {101, 102}}, // a radio channel is a member of a TV group
+      {"HD", {7, static_cast<unsigned>(-3)}},
+      {"Sport", {7}},
+      {"Music", {301}},
+      {"music", {501}},
+      {"Music ", {601}},
+      {"", {701}},
+      {"MUSIC", {}},
+      {"Nothing", {}},
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<MemberRecord> members;
+    EXPECT_EQ(0, host.Members(c.group, members));
+    EXPECT_EQ(c.ids, MemberIds(members)) << '"' << c.group << '"';
+    for (const MemberRecord& member : members)
+    {
+      EXPECT_EQ(c.group, member.groupName);
+      EXPECT_EQ(0u, member.channelNumber);
+      EXPECT_TRUE(member.otherMembersZero);
+    }
+  }
+  EXPECT_TRUE(host.HandlesMatched());
+}
+
+TEST_F(ChannelsTest, OneCatalogueRequestServesEveryQuestion)
+{
+  std::vector<ChannelRecord> channels;
+  std::vector<GroupRecord> groups;
+  std::vector<MemberRecord> members;
+  host.ChannelsAmount();
+  host.Channels(false, channels);
+  host.Channels(true, channels);
+  host.GroupsAmount();
+  host.Groups(false, groups);
+  host.Members("HD", members);
+  fake.SetCatalogue(R"({"groups":[{"name":"New","channels":[{"id":"1","is_video":1}]}]})");
+  EXPECT_EQ(9, host.ChannelsAmount()) << "a filled catalogue is never fetched again";
+  EXPECT_EQ((Names{"channel_list"}), Functions(fake));
+}
+
+class CatalogueFetchTest : public AddonTest
+{
+};
+
+TEST_F(CatalogueFetchTest, AnEmptyCatalogueIsAskedForAgainUntilItHoldsAChannel)
+{
+  CreateSignedIn();
+  fake.ScriptFault("channel_list", tavro_fake::Fault::HttpErrorHtml);
+  fake.Script("channel_list", R"({"groups":[]})");
+  fake.Script("channel_list", R"({"groups":[{"name":"G","channels":[]}]})");
+  fake.Script("channel_list", "");
+  fake.Script("channel_list", R"({"groups":[{"name":"G","channels":[{"id":"5"}]}]})");
+  for (int empty = 0; empty < 4; ++empty)
+    EXPECT_EQ(0, host.ChannelsAmount());
+  EXPECT_EQ(1, host.GroupsAmount());
+  EXPECT_EQ(1, host.ChannelsAmount());
+  EXPECT_EQ(5u, fake.Requests().size());
+}
+
+TEST_F(CatalogueFetchTest, AnswersOfOddShapesAreReadAsFarAsTheyGo)
+{
+  CreateSignedIn();
+  fake.Script("channel_list", R"([{"groups":[]}])");
+  fake.Script("channel_list", R"({"groups":[7,{"name":["x"],"channels":[
+      "y",{"id":{"a":1},"name":[1],"icon":{},"is_video":"yes"},null]}]})");
+  EXPECT_EQ(0, host.ChannelsAmount());
+  std::vector<ChannelRecord> radio;
+  EXPECT_EQ(0, host.Channels(true, radio));
+  ASSERT_EQ(2u, radio.size());
+  EXPECT_EQ(0u, radio[0].uniqueId);
+  EXPECT_EQ("", radio[0].channelName);
+  EXPECT_EQ("pvr://stream/0", radio[1].streamUrl);
+}
+
+TEST_F(CatalogueFetchTest, LongTextsAreCutBeforeTheFieldEndsAndNeverInsideACharacter)
+{
+  // 1022 ASCII bytes and then two-byte characters: a cut after 1023 bytes would split one.
+  const std::string name = std::string(1022, 'a') + "ééé";
+  const std::string icon = "/" + std::string(3000, 'i');
+  fake.SetCatalogue(R"({"groups":[{"name":")" + std::string(2000, 'g') + R"(","channels":[
+      {"id":"1","name":")" +
+                    name + R"(","icon":")" + icon + R"(","is_video":1}]}]})");
+  CreateSignedIn();
+  std::vector<ChannelRecord> channels;
+  host.Channels(false, channels);
+  ASSERT_EQ(1u, channels.size());
+  EXPECT_EQ(std::string(1022, 'a'), channels[0].channelName);
+  EXPECT_EQ(1023u, channels[0].iconPath.size());
+  EXPECT_TRUE(channels[0].otherMembersZero);
+  std::vector<GroupRecord> groups;
+  host.Groups(false, groups);
+  ASSERT_EQ(1u, groups.size());
+  EXPECT_EQ(std::string(1023, 'g'), groups[0].groupName);
+}
+
+TEST_F(CatalogueFetchTest, NothingIsHandedOverOrAskedOutsideACreatedAddon)
+{
+  const auto noChannels = [&]
+  {
+    std::vector<ChannelRecord> channels;
+    std::vector<GroupRecord> groups;
+    std::vector<MemberRecord> members;
+    EXPECT_EQ(0, host.ChannelsAmount());
+    EXPECT_EQ(0, host.GroupsAmount());
+    EXPECT_EQ(0, host.Channels(false, channels));
+    EXPECT_EQ(0, host.Groups(false, groups));
+    EXPECT_EQ(0, host.Members("Sport", members));
+    EXPECT_TRUE(channels.empty() && groups.empty() && members.empty());
+  };
+  noChannels();
+  host.SetSetting("password", "wrong");
+  EXPECT_EQ(6, host.Create());
+  noChannels();
+  host.SetSetting("password", "demo");
+  ASSERT_EQ(0, host.Create());
+  host.Destroy();
+  fake.ClearRequests();
+  noChannels();
+  EXPECT_TRUE(fake.Requests().empty());
+}
+} // namespace

@@ -1,0 +1,187 @@
+// The service client's session: sign-in, the session cookie, renewal on code 11, sign-out.
+#include <memory>
+
+#include "TavroTV.h"
+#include "service_fixture.h"
+
+namespace
+{
+using Names = std::vector<std::string>;
+const char* const kExpired = R"({"error":{"code":11,"message":"Session expired"}})";
+
+class SessionTest : public ServiceTest
+{
+protected:
+  std::unique_ptr<TavroTV> SignIn(const std::string& login = "demo",
+                                  const std::string& password = "demo")
+  {
+    auto client = std::make_unique<TavroTV>(login, password);
+    fake.ClearRequests();
+    return client;
+  }
+};
+
+TEST_F(SessionTest, SignInSendsTheCredentialsEncodedLoginFirstWithoutACookie)
+{
+  const std::string login = "ünï";
+  const std::string password = "p&w=x y+zé";
+  fake.AddAccount(login, password);
+  TavroTV client(login, password);
+  const auto requests = fake.Requests();
+  ASSERT_EQ(1u, requests.size());
+  EXPECT_EQ("login", requests[0].function);
+  EXPECT_EQ("login=%C3%BCn%C3%AF&pass=p%26w%3Dx%20y%2Bz%C3%A9", requests[0].rawQuery);
+  EXPECT_EQ(login, requests[0].Param("login"));
+  EXPECT_EQ(password, requests[0].Param("pass"));
+  EXPECT_EQ("", requests[0].cookie);
+}
+
+TEST_F(SessionTest, EveryLaterRequestCarriesTheSessionCookie)
+{
+  auto client = SignIn();
+  const std::string answer = client->CallApiFunction("channel_list", {});
+  EXPECT_NE(std::string::npos, answer.find("\"groups\""));
+  const auto requests = fake.Requests();
+  ASSERT_EQ(1u, requests.size());
+  EXPECT_FALSE(requests[0].hasQuestionMark);
+  EXPECT_EQ(0u, requests[0].cookie.rfind("TAVROSID=", 0)) << requests[0].cookie;
+  EXPECT_GT(requests[0].cookie.size(), std::string("TAVROSID=").size());
+}
+
+TEST_F(SessionTest, RefusedSignInsThrow)
+{
+  struct Case
+  {
+    const char* name;
+    const char* login;
+    const char* answer; // scripted "login" answer; null for the fake's own
+  };
+  const Case cases[] = {
+      {"wrong password", "nobody", nullptr},
+      {"empty credentials", "", nullptr},
+      {"sid without sid_name", "demo", R"({"sid":"abc"})"},
+      {"sid_name without sid", "demo", R"({"sid_name":"S"})"},
+      {"error page", "demo", "<html><body>Bad gateway</body></html>"},
+      {"empty answer", "demo", ""},
+      {"header injection", "demo", "{\"sid\":\"a\\r\\nX-Evil: 1\",\"sid_name\":\"S\"}"},
+  };
+  for (const Case& c : cases)
+  {
+    if (c.answer != nullptr)
+      fake.Script("login", c.answer);
+    try
+    {
+      TavroTV client(c.login, "");
+      ADD_FAILURE() << c.name << ": no exception";
+    }
+    catch (const AuthFailedException& e)
+    {
+      EXPECT_STREQ("std::exception", e.what()) << c.name;
+    }
+  }
+  EXPECT_EQ(std::size(cases), fake.Requests().size()) << "one request each, and no sign-out";
+}
+
+TEST_F(SessionTest, NoServiceMeansARefusedSignIn)
+{
+  setenv(
+      "http_proxy",
+      ("http://127.0.0.1:" + std::to_string(tavro_fake::FakeService::UnusedLoopbackPort())).c_str(),
+      1);
+  EXPECT_THROW(TavroTV("demo", "demo"), AuthFailedException);
+}
+
+TEST_F(SessionTest, AnExpiredSessionIsRenewedAndTheCallRepeatedOnce)
+{
+  auto client = SignIn();
+  fake.ExpireSessions();
+  const std::string answer = client->CallApiFunction("channel_list", {});
+  EXPECT_NE(std::string::npos, answer.find("\"groups\"")) << answer;
+  EXPECT_EQ((Names{"channel_list", "login", "channel_list"}), Functions(fake));
+  const auto requests = fake.Requests();
+  EXPECT_EQ("demo", requests[1].Param("pass"));
+  EXPECT_NE(requests[0].cookie, requests[2].cookie) << "the repeat carries the new session";
+  EXPECT_EQ(requests[0].cookie, requests[1].cookie) << "the re-login carries the old one";
+}
+
+TEST_F(SessionTest, ARepeatedExpiryIsReturnedAndEveryCallCostsThreeRequests)
+{
+  auto client = SignIn();
+  fake.ScriptAlways("epg", kExpired);
+  for (int call = 1; call <= 2; ++call)
+  {
+    EXPECT_EQ(kExpired, client->CallApiFunction("epg", {{"cid", "1"}, {"day", "010114"}}));
+    EXPECT_EQ(3u * call, fake.Requests().size());
+  }
+  EXPECT_EQ((Names{"epg", "login", "epg", "epg", "login", "epg"}), Functions(fake));
+}
+
+TEST_F(SessionTest, ARenewalThatIsItselfAnsweredWithCodeElevenDoesNotNest)
+{
+  auto client = SignIn();
+  fake.ExpireSessions();
+  fake.Script("login", kExpired);
+  client->CallApiFunction("get_url", {{"cid", "101"}});
+  EXPECT_EQ((Names{"get_url", "login", "get_url"}), Functions(fake));
+}
+
+TEST_F(SessionTest, EveryOtherAnswerIsReturnedUnchangedWithoutRenewal)
+{
+  auto client = SignIn();
+  const std::pair<const char*, int> answers[] = {
+      {R"({"error":{"code":12,"message":"No such thing"}})", 200},
+      {R"({"error":{"code":"11"}})", 200},
+      {R"({"error":11})", 200},
+      {R"([{"error":{"code":11}}])", 200},
+      {R"({"result":"ok"})", 200},
+      {"<html><body>Not found</body></html>", 404},
+      {"<html><body>Internal error</body></html>", 500},
+  };
+  for (const auto& [body, status] : answers)
+  {
+    fake.Script("get_url", body, status, "text/html");
+    EXPECT_EQ(body, client->CallApiFunction("get_url", {{"cid", "1"}}));
+  }
+  EXPECT_EQ(std::size(answers), fake.Requests().size());
+}
+
+TEST_F(SessionTest, ARenewalUnderAnotherCookieNameAddsASecondCookie)
+{
+  auto client = SignIn();
+  fake.SetCookieName("ALT");
+  fake.ExpireSessions();
+  client->CallApiFunction("channel_list", {});
+  client->CallApiFunction("channel_list", {});
+  const auto requests = fake.Requests();
+  ASSERT_EQ(4u, requests.size());
+  const std::string& cookie = requests[3].cookie;
+  EXPECT_EQ(0u, cookie.rfind("ALT=", 0)) << cookie;
+  EXPECT_NE(std::string::npos, cookie.find("; TAVROSID=")) << cookie;
+}
+
+TEST_F(SessionTest, AFailedRenewalKeepsTheOldCookie)
+{
+  auto client = SignIn();
+  client->CallApiFunction("channel_list", {});
+  const std::string cookie = fake.Requests().back().cookie;
+  fake.ExpireSessions();
+  fake.Script("login", R"({"error":{"code":12}})");
+  client->CallApiFunction("channel_list", {});
+  const auto requests = fake.Requests();
+  ASSERT_EQ(4u, requests.size());
+  EXPECT_EQ(cookie, requests[3].cookie);
+}
+
+TEST_F(SessionTest, DestructionSignsOutAndRenewsForIt)
+{
+  auto client = SignIn();
+  client.reset();
+  EXPECT_EQ((Names{"logout"}), Functions(fake));
+  EXPECT_EQ(0, fake.LiveSessions());
+
+  client = SignIn();
+  fake.ExpireSessions();
+  client.reset();
+  EXPECT_EQ((Names{"logout", "login", "logout"}), Functions(fake));
+}
+} // namespace
