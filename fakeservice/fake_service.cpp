@@ -266,6 +266,11 @@ void FakeService::AddAccount(const std::string& login, const std::string& passwo
   m_impl->core.AddAccount(login, password);
 }
 
+void FakeService::ClearAccounts()
+{
+  m_impl->core.ClearAccounts();
+}
+
 void FakeService::SetCookieName(const std::string& name)
 {
   m_impl->core.SetCookieName(name);

@@ -64,6 +64,7 @@ public:
   static int UnusedLoopbackPort(); // a port on 127.0.0.1 with nothing listening
 
   void AddAccount(const std::string& login, const std::string& password);
+  void ClearAccounts();                        // removes the default account too
   void SetCookieName(const std::string& name); // the sid_name of later logins; default TAVROSID
 
   // Scripted answers, queued per function; each is used up by one request of that function.

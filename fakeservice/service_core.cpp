@@ -124,6 +124,12 @@ void ServiceCore::AddAccount(const std::string& login, const std::string& passwo
   m_accounts[login] = password;
 }
 
+void ServiceCore::ClearAccounts()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_accounts.clear();
+}
+
 void ServiceCore::SetCookieName(const std::string& name)
 {
   std::lock_guard<std::mutex> lock(m_mutex);

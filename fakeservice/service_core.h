@@ -52,6 +52,7 @@ public:
   Answer Respond(const Request& request, PathKind kind);
 
   void AddAccount(const std::string& login, const std::string& password);
+  void ClearAccounts();
   void SetCookieName(const std::string& name);
   void Queue(const std::string& function, Answer answer);
   void SetAlways(const std::string& function, Answer answer);

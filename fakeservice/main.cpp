@@ -1,0 +1,182 @@
+// tavro-fake-service: the fake Tavro TV service as a command, for the demo and for scripts.
+#include "fake_service.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace
+{
+
+const char* kUsage =
+    "usage: tavro-fake-service [--port N] [--bind 127.0.0.1] [--catalogue FILE] [--guide DIR]\n"
+    "                          [--account LOGIN:PASSWORD]... [--seed N] [--expire-after N]\n"
+    "                          [--anchor UNIXTIME] [--cookie-name NAME]\n";
+
+struct Options
+{
+  int port = 0;
+  std::string catalogue;
+  std::string guideDir;
+  std::vector<std::pair<std::string, std::string>> accounts;
+  std::uint64_t seed = tavro_fake::kDefaultSeed;
+  int expireAfter = 0;
+  long long anchor = 0;
+  std::string cookieName;
+};
+
+bool ParseNumber(const std::string& text, long long& value)
+{
+  std::istringstream in(text);
+  return static_cast<bool>(in >> value) && in.eof();
+}
+
+bool Fail(const std::string& message)
+{
+  std::cerr << "tavro-fake-service: " << message << "\n" << kUsage;
+  return false;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+  for (int i = 1; i < argc; ++i)
+  {
+    const std::string flag = argv[i];
+    if (i + 1 >= argc)
+      return Fail(flag == "--help" ? "" : "missing value after " + flag);
+    const std::string value = argv[++i];
+    long long number = 0;
+    const bool numeric = ParseNumber(value, number);
+    if (flag == "--port" && numeric && number >= 0 && number < 65536)
+      options.port = static_cast<int>(number);
+    else if (flag == "--bind" && value != "127.0.0.1")
+      return Fail("only 127.0.0.1 can be bound: the fake serves loopback only");
+    else if (flag == "--bind")
+      continue;
+    else if (flag == "--catalogue")
+      options.catalogue = value;
+    else if (flag == "--guide")
+      options.guideDir = value;
+    else if (flag == "--account" && value.find(':') != std::string::npos)
+      options.accounts.emplace_back(value.substr(0, value.find(':')),
+                                    value.substr(value.find(':') + 1));
+    else if (flag == "--seed" && numeric && number >= 0)
+      options.seed = static_cast<std::uint64_t>(number);
+    else if (flag == "--expire-after" && numeric && number >= 0)
+      options.expireAfter = static_cast<int>(number);
+    else if (flag == "--anchor" && numeric)
+      options.anchor = number;
+    else if (flag == "--cookie-name" && !value.empty())
+      options.cookieName = value;
+    else
+      return Fail("bad option " + flag + " " + (flag == "--account" ? "(no colon)" : value));
+  }
+  return true;
+}
+
+// The cookie names a request carried; their values are session ids and stay out of the log.
+std::string CookieNames(const tavro_fake::Request& request)
+{
+  if (!request.hasCookieHeader)
+    return "-";
+  std::string names;
+  std::istringstream in(request.cookie);
+  std::string entry;
+  while (std::getline(in, entry, ';'))
+  {
+    const auto first = entry.find_first_not_of(' ');
+    if (first == std::string::npos)
+      continue;
+    names += (names.empty() ? "" : ",") + entry.substr(first, entry.find('=') - first);
+  }
+  return names.empty() ? "(empty)" : names;
+}
+
+void LogRequest(const tavro_fake::Request& request, std::size_t bytes)
+{
+  static std::mutex mutex;
+  std::ostringstream line;
+  line << request.function;
+  for (const auto& [key, value] : request.params)
+    line << " " << key << "=" << (key == "pass" ? "***" : value);
+  line << " cookie=" << CookieNames(request) << " bytes=" << bytes << "\n";
+  std::lock_guard<std::mutex> lock(mutex);
+  std::cerr << line.str() << std::flush;
+}
+
+bool Configure(const Options& options, tavro_fake::FakeService& fake)
+{
+  if (!options.accounts.empty())
+    fake.ClearAccounts();
+  for (const auto& [login, password] : options.accounts)
+    fake.AddAccount(login, password);
+  if (!options.catalogue.empty())
+  {
+    std::ifstream file(options.catalogue);
+    if (!file)
+      return Fail("cannot read " + options.catalogue);
+    std::ostringstream text;
+    text << file.rdbuf();
+    fake.SetCatalogue(text.str());
+  }
+  if (!options.guideDir.empty())
+    fake.SetGuideDir(options.guideDir);
+  if (options.anchor != 0)
+    fake.SetGuideAnchor(static_cast<std::time_t>(options.anchor));
+  if (!options.cookieName.empty())
+    fake.SetCookieName(options.cookieName);
+  fake.SetSeed(options.seed);
+  fake.ExpireSessionsAfter(options.expireAfter);
+  fake.SetRequestLog(LogRequest);
+  return true;
+}
+
+void PrintCounts(const std::vector<tavro_fake::Request>& requests)
+{
+  std::vector<std::string> order;
+  std::map<std::string, int> counts;
+  for (const auto& request : requests)
+    if (counts[request.function]++ == 0)
+      order.push_back(request.function);
+  for (const std::string& function : order)
+    std::cerr << function << " " << counts[function] << "\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  Options options;
+  if (!ParseOptions(argc, argv, options))
+    return 2;
+  // The signals are taken by sigwait below; blocking them first keeps the service's threads,
+  // which inherit the mask, from being interrupted by them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  tavro_fake::FakeService fake;
+  if (!Configure(options, fake))
+    return 2;
+  try
+  {
+    fake.Start(options.port);
+  }
+  catch (const std::exception& e)
+  {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  std::cout << "port=" << fake.Port() << std::endl;
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  fake.Stop();
+  PrintCounts(fake.Requests());
+  return 0;
+}
