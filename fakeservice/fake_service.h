@@ -32,13 +32,19 @@ struct Request
 enum class Fault
 {
   None,
-  RefuseConnection, // close the connection without sending anything (libcurl: empty reply)
-  ResetMidBody,     // headers with Content-Length, half the body, then a TCP reset
-  HttpErrorHtml,    // 500 with an HTML page
-  Redirect,         // 302 to a "redirected/" path on the fake, which answers normally
-  RedirectLoop,     // 302 to a "loop/" path that redirects to itself for ever
-  Stall,            // headers and a few bytes, then silence until SetStallSeconds or Stop()
-  HugeBody          // a 50 MB body, streamed
+  // Close the connection without sending anything (libcurl: empty reply). A refusal of the
+  // connection itself cannot depend on the function, which is known only after the request is
+  // read; for that, see StopListening() and UnusedLoopbackPort().
+  RefuseConnection,
+  ResetMidBody,  // headers with Content-Length, half the body, then a TCP reset
+  HttpErrorHtml, // 500 with an HTML page
+  // 302 to /v2.0/json/redirected/<function>?<same query>; that request is recorded under the same
+  // function with `redirected` set, and answered from scripted bodies or the built-in behaviour
+  // (never by a fault).
+  Redirect,
+  RedirectLoop, // 302 to /v2.0/json/loop/<function>?<query>, which redirects to itself for ever
+  Stall,        // headers and a few bytes, then silence until SetStallSeconds or Stop()
+  HugeBody      // a 50 MB body, streamed
 };
 
 // The service. Every function but "login" needs a live session cookie; otherwise the answer is
@@ -58,7 +64,8 @@ public:
   int Port() const;
   std::string ProxyUrl() const; // "http://127.0.0.1:PORT", for http_proxy
 
-  // Real refusal: close the listening socket, and listen again on the same port.
+  // Real refusal: close the listening socket (ending any stall), and listen again on the same
+  // port. Connections in between are refused by the system.
   void StopListening();
   void ResumeListening();
   static int UnusedLoopbackPort(); // a port on 127.0.0.1 with nothing listening
@@ -68,6 +75,7 @@ public:
   void SetCookieName(const std::string& name); // the sid_name of later logins; default TAVROSID
 
   // Scripted answers, queued per function; each is used up by one request of that function.
+  // Scripted answers skip the session check: they are the whole answer.
   void Script(const std::string& function, std::string body, int status = 200,
               std::string contentType = "application/json");
   // The answer to every request of the function once its queue is empty, until ClearScripts().
@@ -84,7 +92,9 @@ public:
   void ExpireSessionsAfter(int requests);
   int LiveSessions() const;
 
-  void SetCatalogue(std::string json);  // replaces the built-in channel_list answer
+  // Replaces the built-in channel_list answer; get_url and the generated guide then serve the
+  // channel ids found in it.
+  void SetCatalogue(std::string json);
   void SetGuideAnchor(std::time_t now); // "today" of the built-in guide; default: the clock
   void SetSeed(std::uint64_t seed);
   void SetGuideDir(std::string dir); // serve epg from DIR/<cid>_<ddmmyy>.json instead
