@@ -1,6 +1,8 @@
 // The test host's loading, lifecycle calls and PVR requests.
 #include "host.h"
 
+#include <curl/curl.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -31,8 +33,18 @@ PVR_CHANNEL ChannelWithId(int channelUid)
 }
 } // namespace
 
+// The media center's process holds libcurl itself, so unloading the add-on never unloads it.
+// Without that, the leak checker of the sanitizer builds trips over the thread-local storage of
+// a libcurl (and its TLS library) that came and went with the add-on.
+static void HoldLibcurl()
+{
+  static const char* const version = curl_version();
+  (void)version;
+}
+
 Host::Host()
 {
+  HoldLibcurl();
   const char* root = std::getenv("PVRHOST_CALLBACK_ROOT");
   m_callbackRoot = root != nullptr && *root != '\0' ? root : PVRHOST_CALLBACK_ROOT;
   m_addonCallbacks = {GetSettingCallback, QueueNotificationCallback};
