@@ -1,0 +1,19 @@
+# Cross-building for 32-bit ARM (armhf) with Debian's cross compiler and the multiarch :armhf
+# development packages; the programs built run under qemu-user.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR armv7l)
+
+set(TAVRO_ARMHF_TRIPLE arm-linux-gnueabihf)
+set(CMAKE_C_COMPILER ${TAVRO_ARMHF_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${TAVRO_ARMHF_TRIPLE}-g++)
+# Multiarch: the armhf libraries live in /usr/lib/arm-linux-gnueabihf beside the build
+# machine's, and their CMake packages below it.
+set(CMAKE_LIBRARY_ARCHITECTURE ${TAVRO_ARMHF_TRIPLE})
+
+# pkg-config must see the armhf .pc files only, never the build machine's.
+set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/${TAVRO_ARMHF_TRIPLE}/pkgconfig:/usr/share/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+
+# The ARM dynamic loader comes with libc6:armhf at its usual place, so qemu needs no prefix.
+find_program(TAVRO_QEMU_ARM qemu-arm REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TAVRO_QEMU_ARM})
