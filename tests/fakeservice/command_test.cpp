@@ -41,6 +41,8 @@ public:
       for (int fd : {out[0], out[1], err[0], err[1]})
         close(fd);
       args.insert(args.begin(), TAVRO_FAKE_SERVICE_COMMAND);
+      if (*TAVRO_TEST_EMULATOR != '\0')
+        args.insert(args.begin(), TAVRO_TEST_EMULATOR);
       std::vector<char*> argv;
       for (std::string& arg : args)
         argv.push_back(arg.data());

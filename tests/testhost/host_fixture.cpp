@@ -59,6 +59,9 @@ ProcessResult RunPvrHost(const std::vector<std::string>& args)
   const std::string outPath = TempFile();
   const std::string errPath = TempFile();
   std::vector<char*> argv;
+  std::string emulator = TAVRO_TEST_EMULATOR;
+  if (!emulator.empty())
+    argv.push_back(emulator.data());
   std::string program = PVR_HOST_PATH;
   argv.push_back(program.data());
   std::vector<std::string> copies = args;
