@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "addon_folder.h"
 #include "host.h"
 #include "options.h"
 #include "steps.h"
@@ -39,7 +40,8 @@ int Run(const pvrhost_cli::Options& options)
       return Fail(2, error);
   }
   pvrhost::Host host;
-  if (!host.Load(options.addonPath, error))
+  // A folder is read through its addon.xml; its setting defaults come before --setting.
+  if (!pvrhost::LoadAddon(host, options.addonPath, error))
     return Fail(1, error);
   for (const auto& [name, value] : options.settings)
     host.SetSetting(name, value);

@@ -1,0 +1,39 @@
+// Helpers of the package tests: temporary folders, files, and pvr-host run as a process.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <json/json.h>
+
+namespace package_test
+{
+// A fresh folder below the temporary directory, removed with everything in it on destruction.
+class TempFolder
+{
+public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return m_path; }
+
+private:
+  std::string m_path;
+};
+
+std::string ReadFile(const std::string& path);
+// Writes the file, making the folders on its way.
+void WriteFile(const std::string& path, const std::string& text);
+// Runs a shell command line; its exit status, or -1.
+int Shell(const std::string& command);
+
+struct PvrHostRun
+{
+  int status = -1;
+  std::vector<Json::Value> steps; // one object per line of --json output
+  std::string err;
+};
+// Runs pvr-host --json with these arguments (through the emulator of a cross build).
+PvrHostRun RunPvrHost(const std::vector<std::string>& args);
+} // namespace package_test
