@@ -1,0 +1,79 @@
+// The fuzz targets: each feeds the text to the reader that the add-on runs on that answer.
+#include "answer_targets.h"
+
+#include "tavro_answers.h"
+
+namespace tavro_fuzz
+{
+namespace
+{
+bool IsCookieSafe(const std::string& text, bool inName)
+{
+  for (unsigned char byte : text)
+    if (byte < 0x20 || byte == 0x7f || byte == ' ' || byte == ';' || (inName && byte == '='))
+      return false;
+  return !text.empty();
+}
+
+// A cookie goes into the Cookie header as name=value; nothing in it may end the header.
+bool Login(const std::string& answer)
+{
+  const std::optional<tavro::SessionCookie> cookie = tavro::ReadLoginAnswer(answer);
+  return !cookie || (IsCookieSafe(cookie->name, true) && IsCookieSafe(cookie->value, false));
+}
+
+// The number 11 may be written in many ways (1.1e1, 110e-1), so only the sanitizers judge.
+bool SessionExpired(const std::string& answer)
+{
+  tavro::IsSessionExpiredAnswer(answer);
+  return true;
+}
+
+// Every record costs at least two bytes of answer ("{}" or a null's four), so a list longer than
+// that has been made up by the reader.
+bool ChannelList(const std::string& answer)
+{
+  return tavro::ReadChannelList(answer).size() * 2 <= answer.size();
+}
+
+bool EpgDay(const std::string& answer)
+{
+  return tavro::ReadEpgDay(answer).size() * 2 <= answer.size();
+}
+
+// The player gets a plain HTTP address without the service's player options.
+bool IsPlayerAddress(const std::string& serviceUrl, const std::string& url)
+{
+  if (serviceUrl.empty())
+    return url.empty();
+  return url.compare(0, 4, "http") == 0 && url.find(' ') == std::string::npos &&
+         url.size() <= 4 + (serviceUrl.size() > 7 ? serviceUrl.size() - 7 : 0);
+}
+
+// The answer as a "get_url" answer, and as the address inside one.
+bool StreamUrl(const std::string& answer)
+{
+  const std::string serviceUrl = tavro::ReadStreamUrl(answer);
+  return IsPlayerAddress(serviceUrl, tavro::RewriteStreamUrl(serviceUrl)) &&
+         IsPlayerAddress(answer, tavro::RewriteStreamUrl(answer));
+}
+} // namespace
+
+const std::vector<Target>& Targets()
+{
+  static const std::vector<Target> targets = {{"login", Login},
+                                              {"session_expired", SessionExpired},
+                                              {"channel_list", ChannelList},
+                                              {"epg_day", EpgDay},
+                                              {"stream_url", StreamUrl}};
+  return targets;
+}
+
+const Target* FindTarget(const std::string& name)
+{
+  for (const Target& target : Targets())
+    if (name == target.name)
+      return &target;
+  return nullptr;
+}
+} // namespace tavro_fuzz
