@@ -10,6 +10,12 @@ set(CMAKE_CXX_COMPILER ${TAVRO_ARMHF_TRIPLE}-g++)
 # machine's, and their CMake packages below it.
 set(CMAKE_LIBRARY_ARCHITECTURE ${TAVRO_ARMHF_TRIPLE})
 
+# Large-file interfaces, as 32-bit programs should use them: under qemu-user the 64-bit host
+# kernel hands out 64-bit directory offsets and inode numbers, which the 32-bit readdir refuses
+# with EOVERFLOW.
+set(CMAKE_C_FLAGS_INIT "-D_FILE_OFFSET_BITS=64")
+set(CMAKE_CXX_FLAGS_INIT "-D_FILE_OFFSET_BITS=64")
+
 # pkg-config must see the armhf .pc files only, never the build machine's.
 set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/${TAVRO_ARMHF_TRIPLE}/pkgconfig:/usr/share/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
