@@ -7,6 +7,7 @@
 #include "addon_folder.h"
 #include "host.h"
 #include "options.h"
+#include "session.h"
 #include "steps.h"
 
 namespace
@@ -31,6 +32,8 @@ void CollectSecrets(int argc, char** argv)
 
 int Run(const pvrhost_cli::Options& options)
 {
+  if (pvrhost_cli::IsSession(options.steps))
+    return pvrhost_cli::RunSession(options);
   std::vector<std::unique_ptr<pvrhost_cli::Step>> steps;
   std::string error;
   for (const std::string& text : options.steps)

@@ -87,10 +87,14 @@ std::string Redact(std::string text)
 const char* Usage()
 {
   return "usage: pvr-host --addon PATH [--json] [--setting NAME=VALUE]... [--settings FILE]\n"
-         "                [--simulate KIND] STEP...\n"
+         "                [--simulate KIND] [--span LENGTH] [--tune CHANNEL] [--html FILE]\n"
+         "                STEP...\n"
          "steps: create status destroy info call:NAME channels-amount channels:tv channels:radio\n"
          "       groups-amount groups:tv groups:radio members:GROUP guide:CHANNEL:START:END\n"
          "       stream:CHANNEL has-settings get-settings set-setting:NAME=VALUE\n"
+         "       session (alone: what the media center does when it starts the add-on;\n"
+         "                --span 6h|2d its guide's length, --tune the channel it tunes,\n"
+         "                --html a page of its guide)\n"
          "times: Unix seconds, or now, now+6h, now-1d, now+30m, now+90s\n"
          "simulations: missing-addon-library missing-pvr-library missing-addon-function\n"
          "             missing-pvr-function refuse-addon refuse-pvr\n";
@@ -138,6 +142,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
     else if (arg == "--settings")
     {
       if (!value(arg, v) || !ReadSettingsFile(v, options, error))
+        return false;
+    }
+    else if (arg == "--span" || arg == "--tune" || arg == "--html")
+    {
+      std::string& out = arg == "--span"   ? options.span
+                         : arg == "--tune" ? options.tune
+                                           : options.htmlPath;
+      if (!value(arg, out))
         return false;
     }
     else if (arg == "--simulate")

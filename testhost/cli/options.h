@@ -17,6 +17,11 @@ struct Options
   std::vector<std::pair<std::string, std::string>> settings; // in the order given
   pvrhost::Simulate simulate = pvrhost::Simulate::None;
   std::vector<std::string> steps;
+  // For the session step: the guide's length after now ("6h", "2d"), the channel to tune
+  // (empty: the first TV channel) and the file for the guide's HTML page (empty: none).
+  std::string span = "1d";
+  std::string tune;
+  std::string htmlPath;
 };
 
 // Parses argv; false with a one-line message (never holding a setting's value) on a bad option.

@@ -28,56 +28,6 @@ template <typename Slot> Slot Need(Slot slot, const char* name)
   return slot;
 }
 
-std::string ChannelJson(const pvrhost::ChannelRecord& r)
-{
-  return JsonObject()
-      .Number("uniqueId", r.uniqueId)
-      .Bool("isRadio", r.isRadio)
-      .Number("channelNumber", r.channelNumber)
-      .Text("channelName", r.channelName)
-      .Text("streamUrl", r.streamUrl)
-      .Text("iconPath", r.iconPath)
-      .Text("inputFormat", r.inputFormat)
-      .Number("encryptionSystem", r.encryptionSystem)
-      .Bool("isHidden", r.isHidden)
-      .Bool("otherMembersZero", r.otherMembersZero)
-      .Str();
-}
-
-std::string GroupJson(const pvrhost::GroupRecord& r)
-{
-  return JsonObject()
-      .Text("groupName", r.groupName)
-      .Bool("isRadio", r.isRadio)
-      .Bool("otherMembersZero", r.otherMembersZero)
-      .Str();
-}
-
-std::string MemberJson(const pvrhost::MemberRecord& r)
-{
-  return JsonObject()
-      .Text("groupName", r.groupName)
-      .Number("channelUniqueId", r.channelUniqueId)
-      .Number("channelNumber", r.channelNumber)
-      .Bool("otherMembersZero", r.otherMembersZero)
-      .Str();
-}
-
-std::string EpgJson(const pvrhost::EpgRecord& r)
-{
-  JsonObject json;
-  json.Number("broadcastId", r.broadcastId);
-  if (r.titleIsNull)
-    json.Null("title");
-  else
-    json.Text("title", r.title);
-  return json.Number("channelNumber", r.channelNumber)
-      .Number("startTime", r.startTime)
-      .Number("endTime", r.endTime)
-      .Bool("otherMembersZero", r.otherMembersZero)
-      .Str();
-}
-
 // Runs one record request and reports its result and the records in the order handed.
 template <typename Record, typename Request>
 Outcome Records(Request request, std::string (*toJson)(const Record&))
@@ -159,6 +109,56 @@ std::string FixedResultJson(const pvrhost::CallOutcome& call)
   }
 }
 } // namespace
+
+std::string ChannelJson(const pvrhost::ChannelRecord& r)
+{
+  return JsonObject()
+      .Number("uniqueId", r.uniqueId)
+      .Bool("isRadio", r.isRadio)
+      .Number("channelNumber", r.channelNumber)
+      .Text("channelName", r.channelName)
+      .Text("streamUrl", r.streamUrl)
+      .Text("iconPath", r.iconPath)
+      .Text("inputFormat", r.inputFormat)
+      .Number("encryptionSystem", r.encryptionSystem)
+      .Bool("isHidden", r.isHidden)
+      .Bool("otherMembersZero", r.otherMembersZero)
+      .Str();
+}
+
+std::string GroupJson(const pvrhost::GroupRecord& r)
+{
+  return JsonObject()
+      .Text("groupName", r.groupName)
+      .Bool("isRadio", r.isRadio)
+      .Bool("otherMembersZero", r.otherMembersZero)
+      .Str();
+}
+
+std::string MemberJson(const pvrhost::MemberRecord& r)
+{
+  return JsonObject()
+      .Text("groupName", r.groupName)
+      .Number("channelUniqueId", r.channelUniqueId)
+      .Number("channelNumber", r.channelNumber)
+      .Bool("otherMembersZero", r.otherMembersZero)
+      .Str();
+}
+
+std::string EpgJson(const pvrhost::EpgRecord& r)
+{
+  JsonObject json;
+  json.Number("broadcastId", r.broadcastId);
+  if (r.titleIsNull)
+    json.Null("title");
+  else
+    json.Text("title", r.title);
+  return json.Number("channelNumber", r.channelNumber)
+      .Number("startTime", r.startTime)
+      .Number("endTime", r.endTime)
+      .Bool("otherMembersZero", r.otherMembersZero)
+      .Str();
+}
 
 Action CreateAction()
 {

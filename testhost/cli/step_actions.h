@@ -22,6 +22,12 @@ struct Outcome
 
 using Action = std::function<Outcome(pvrhost::Host&)>;
 
+// Each record as the record steps print it.
+std::string ChannelJson(const pvrhost::ChannelRecord& r);
+std::string GroupJson(const pvrhost::GroupRecord& r);
+std::string MemberJson(const pvrhost::MemberRecord& r);
+std::string EpgJson(const pvrhost::EpgRecord& r);
+
 Action CreateAction();
 Action StatusAction();
 Action DestroyAction();

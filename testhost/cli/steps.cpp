@@ -29,11 +29,17 @@ private:
 
 StepOutput ActionStep::Run(pvrhost::Host& host)
 {
+  return RunAction(Text(), m_action, host);
+}
+} // namespace
+
+StepOutput RunAction(const std::string& text, const Action& action, pvrhost::Host& host)
+{
   const size_t before = host.Notifications().size();
-  const Outcome outcome = m_action(host);
+  const Outcome outcome = action(host);
   JsonObject json;
-  json.Text("step", Text()).Raw("result", outcome.result);
-  std::string human = Text() + ": " + outcome.result + "\n";
+  json.Text("step", text).Raw("result", outcome.result);
+  std::string human = text + ": " + outcome.result + "\n";
   for (const auto& [key, value] : outcome.extra)
   {
     json.Raw(key, value);
@@ -59,6 +65,9 @@ StepOutput ActionStep::Run(pvrhost::Host& host)
   return {json.Str(), human};
 }
 
+namespace
+{
+
 bool ParseInt(const std::string& text, long long& out)
 {
   if (text.empty())
@@ -67,16 +76,6 @@ bool ParseInt(const std::string& text, long long& out)
   char* end = nullptr;
   out = std::strtoll(text.c_str(), &end, 10);
   return errno == 0 && *end == '\0';
-}
-
-bool ParseChannel(const std::string& text, int& out)
-{
-  long long value = 0;
-  if (!ParseInt(text, value) || value < -2147483648LL || value > 4294967295LL)
-    return false;
-  // Ids above INT_MAX wrap as the host's unsigned unique id does.
-  out = static_cast<int>(static_cast<unsigned>(value));
-  return true;
 }
 
 std::vector<std::string> Split(const std::string& text, char separator)
@@ -185,6 +184,16 @@ std::unique_ptr<Step> ParseStep(const std::string& text, std::string& error)
     return nullptr;
   }
   return std::make_unique<ActionStep>(text, std::move(action));
+}
+
+bool ParseChannel(const std::string& text, int& out)
+{
+  long long value = 0;
+  if (!ParseInt(text, value) || value < -2147483648LL || value > 4294967295LL)
+    return false;
+  // Ids above INT_MAX wrap as the host's unsigned unique id does.
+  out = static_cast<int>(static_cast<unsigned>(value));
+  return true;
 }
 
 bool ParseTime(const std::string& text, long long now, long long& out)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host.h"
+#include "step_actions.h"
 
 namespace pvrhost_cli
 {
@@ -32,8 +33,14 @@ private:
   std::string m_text;
 };
 
+// Runs an action as the step written as text and reports it in the step format.
+StepOutput RunAction(const std::string& text, const Action& action, pvrhost::Host& host);
+
 // The step for this text, or null with a one-line message.
 std::unique_ptr<Step> ParseStep(const std::string& text, std::string& error);
+
+// A channel id as the steps take it: ids above INT_MAX wrap as the host's unsigned unique id does.
+bool ParseChannel(const std::string& text, int& out);
 
 // A time as the guide step takes it: Unix seconds, or now with an offset in s, m, h or d.
 bool ParseTime(const std::string& text, long long now, long long& out);

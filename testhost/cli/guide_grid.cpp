@@ -1,0 +1,65 @@
+// The guide as a text grid: one line per channel, time across, each programme from a bar.
+#include "guide_grid.h"
+
+#include <algorithm>
+
+#include "text_cells.h"
+
+namespace pvrhost_cli
+{
+namespace
+{
+// The time scale above the rows: a clock at every half hour, over a tick.
+std::string Scale(const GridShape& shape, int cells, long long secondsPerCell)
+{
+  std::string clocks(static_cast<size_t>(shape.nameCells + 1), ' ');
+  std::string ticks = clocks;
+  int used = 0;
+  for (int cell = 0; cell < cells; ++cell)
+  {
+    const long long at = shape.from + cell * secondsPerCell;
+    const bool halfHour = at % 1800 < secondsPerCell;
+    ticks += halfHour ? '|' : (cell % 5 == 0 ? '.' : ' ');
+    if (halfHour && cell >= used && cell + 5 <= cells)
+    {
+      clocks += std::string(static_cast<size_t>(cell - used), ' ') + ClockText(at);
+      used = cell + 5;
+    }
+  }
+  ticks.erase(ticks.find_last_not_of(' ') + 1);
+  return clocks + "\n" + ticks + "\n";
+}
+
+std::string Row(const GuideRow& row, const GridShape& shape, int cells, long long secondsPerCell)
+{
+  const std::string name = std::to_string(row.channel.uniqueId) + " " + row.channel.channelName;
+  std::string line = FitCells(name, shape.nameCells) + " ";
+  int cursor = 0;
+  for (const pvrhost::EpgRecord& programme : row.programmes)
+  {
+    const long long start = (programme.startTime - shape.from) / secondsPerCell;
+    const long long end = (programme.endTime - shape.from + secondsPerCell - 1) / secondsPerCell;
+    const int first = static_cast<int>(std::max<long long>(start, cursor));
+    const int last = static_cast<int>(std::min<long long>(end, cells));
+    if (last <= first)
+      continue;
+    line += std::string(static_cast<size_t>(first - cursor), ' ') + "|" +
+            FitCells(programme.title, last - first - 1);
+    cursor = last;
+  }
+  line += std::string(static_cast<size_t>(cells - cursor), ' ');
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line + "\n";
+}
+} // namespace
+
+std::string GuideGrid(const SessionData& data, const GridShape& shape)
+{
+  const long long secondsPerCell = shape.minutesPerCell * 60LL;
+  const int cells = static_cast<int>(shape.hours * 3600LL / secondsPerCell);
+  std::string grid = Scale(shape, cells, secondsPerCell);
+  for (const GuideRow& row : data.guide)
+    grid += Row(row, shape, cells, secondsPerCell);
+  return grid;
+}
+} // namespace pvrhost_cli

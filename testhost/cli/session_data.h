@@ -1,0 +1,48 @@
+// What a session collected from the add-on, for its report and its guide pictures.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace pvrhost_cli
+{
+struct SessionGroup
+{
+  pvrhost::GroupRecord group;
+  std::vector<pvrhost::MemberRecord> members;
+};
+
+struct GuideRow
+{
+  pvrhost::ChannelRecord channel;
+  std::vector<pvrhost::EpgRecord> programmes;
+};
+
+struct SessionData
+{
+  int createStatus = -1;
+  std::vector<pvrhost::Notification> notifications;
+  std::string backendName, backendVersion, pvrApiVersion;
+  std::vector<pvrhost::ChannelRecord> tvChannels, radioChannels;
+  std::vector<SessionGroup> groups; // TV groups, then radio groups
+  long long now = 0, guideStart = 0, guideEnd = 0;
+  std::vector<GuideRow> guide; // one row per channel id, TV channels first
+  int tunedChannel = 0;
+  bool tuned = false;
+  std::optional<std::string> streamAddress;
+
+  // The channel with this unique id, or null.
+  const pvrhost::ChannelRecord* Channel(unsigned uniqueId) const;
+};
+} // namespace pvrhost_cli
+
+namespace pvrhost_cli
+{
+// Times as a person reads them, in the local time zone: "14:05", "Tue 5 Mar 14:05".
+std::string ClockText(long long unixTime);
+std::string DateTimeText(long long unixTime);
+} // namespace pvrhost_cli

@@ -1,0 +1,115 @@
+// The session's report as a person reads it.
+#include "session_report.h"
+
+#include "guide_grid.h"
+#include "text_cells.h"
+
+namespace pvrhost_cli
+{
+namespace
+{
+constexpr int kLineCells = 100;
+constexpr int kGridHours = 3;
+
+std::string Plural(size_t count, const std::string& one, const std::string& many)
+{
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Heading(const SessionData& data)
+{
+  std::string text = "session with " + (data.backendName.empty() ? "the add-on" : data.backendName);
+  if (!data.backendVersion.empty())
+    text += " " + data.backendVersion;
+  if (!data.pvrApiVersion.empty())
+    text += " (PVR API " + data.pvrApiVersion + ")";
+  text += "\nsign-in: ok\n";
+  for (const pvrhost::Notification& n : data.notifications)
+    text += "notification: " + CleanUtf8(n.text) + "\n";
+  return text;
+}
+
+std::string Counts(const SessionData& data)
+{
+  size_t tvGroups = 0;
+  for (const SessionGroup& group : data.groups)
+    tvGroups += group.group.isRadio ? 0 : 1;
+  // A channel listed in two groups comes twice; the guide asks for each id once.
+  return "channels: " + std::to_string(data.tvChannels.size()) + " TV, " +
+         std::to_string(data.radioChannels.size()) + " radio, " +
+         std::to_string(data.guide.size()) + " distinct\n" + "groups: " + std::to_string(tvGroups) +
+         " TV, " + std::to_string(data.groups.size() - tvGroups) + " radio\n";
+}
+
+// Each group on a line of its own, its channels wrapped below it.
+std::string ChannelsByGroup(const SessionData& data)
+{
+  std::string text = "\nchannels by group:\n";
+  for (const SessionGroup& group : data.groups)
+  {
+    text += "  " + CleanUtf8(group.group.groupName) + (group.group.isRadio ? " (radio, " : " (") +
+            Plural(group.members.size(), "channel", "channels") + ")\n";
+    std::string line = "   ";
+    int cells = 3;
+    for (const pvrhost::MemberRecord& member : group.members)
+    {
+      const pvrhost::ChannelRecord* channel = data.Channel(member.channelUniqueId);
+      const std::string entry = " " + std::to_string(member.channelUniqueId) + " " +
+                                CleanUtf8(channel != nullptr ? channel->channelName : "?") + ",";
+      const int width = CellWidth(entry);
+      if (cells + width > kLineCells && cells > 3)
+      {
+        text += line + "\n";
+        line = "   ";
+        cells = 3;
+      }
+      line += entry;
+      cells += width;
+    }
+    if (!group.members.empty())
+      line.pop_back();
+    text += line + "\n";
+  }
+  return text;
+}
+
+std::string GuideSummary(const SessionData& data)
+{
+  size_t programmes = 0;
+  size_t empty = 0;
+  for (const GuideRow& row : data.guide)
+  {
+    programmes += row.programmes.size();
+    empty += row.programmes.empty() ? 1 : 0;
+  }
+  std::string text = "\nguide: " + Plural(programmes, "programme", "programmes") + " on " +
+                     Plural(data.guide.size(), "channel", "channels") + ", " +
+                     DateTimeText(data.guideStart) + " to " + DateTimeText(data.guideEnd);
+  if (empty > 0)
+    text += " (" + Plural(empty, "channel", "channels") + " without programmes)";
+  GridShape shape;
+  shape.from = data.now - data.now % 1800;
+  shape.hours = kGridHours;
+  return text + "\n\nguide of the next " + std::to_string(kGridHours) + " hours (now " +
+         ClockText(data.now) + "):\n" + GuideGrid(data, shape);
+}
+
+std::string Stream(const SessionData& data)
+{
+  if (!data.tuned)
+    return "\nstream: no TV channel to tune\n";
+  const pvrhost::ChannelRecord* channel = data.Channel(static_cast<unsigned>(data.tunedChannel));
+  std::string text =
+      "\nstream of channel " + std::to_string(static_cast<unsigned>(data.tunedChannel));
+  if (channel != nullptr)
+    text += " " + CleanUtf8(channel->channelName);
+  return text + ": " + (data.streamAddress ? CleanUtf8(*data.streamAddress) : "none") + "\n";
+}
+} // namespace
+
+std::string SessionReport(const SessionData& data)
+{
+  return Heading(data) + Counts(data) + ChannelsByGroup(data) + GuideSummary(data) + Stream(data) +
+         "destroyed: the add-on signed out\n";
+}
+} // namespace pvrhost_cli
