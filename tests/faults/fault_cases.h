@@ -1,0 +1,39 @@
+// The fault matrix's two axes: the API functions as the host reaches them, and the faults.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fake_service.h"
+
+// The service functions, each reached through the host operation that asks for it.
+enum class Call
+{
+  Login,       // ADDON_Create
+  ChannelList, // GetChannelsAmount
+  Epg,         // GetEPGForChannel for a window within one day
+  GetUrl,      // GetLiveStreamURL
+  Logout       // ADDON_Destroy
+};
+std::string FunctionName(Call call);
+
+// One way of answering badly, injected for one function.
+struct FaultCase
+{
+  const char* name;
+  void (*inject)(tavro_fake::FakeService& fake, const std::string& function);
+  int requests;        // requests of the function that the call makes
+  bool renews = false; // code 11: every function but "login" signs in again and repeats itself once
+  bool full = false; // the host still gets its full result (a redirect followed, a session renewed)
+};
+const std::vector<FaultCase>& FaultCases();
+
+// The functions of the requests that the call makes, in order.
+std::vector<std::string> ExpectedTrail(const FaultCase& fault, Call call);
+bool ExpectedFullResult(const FaultCase& fault, Call call);
+
+// The guide day that the fake is anchored at, and a window and channel on it with programmes.
+constexpr long long kGuideDay = 1393977600; // 5 March 2014, 00:00 UTC
+constexpr long long kWindowStart = kGuideDay + 6 * 3600;
+constexpr long long kWindowEnd = kGuideDay + 18 * 3600;
+int GuideChannel();
