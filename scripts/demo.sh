@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The demo: builds the add-on, the test host and the fake Tavro service, starts the fake on a
+# free loopback port and lets the test host run a whole session against it, as the media center
+# does when it starts the add-on. Options given are passed to pvr-host before the session step,
+# e.g. bash scripts/demo.sh --span 6h --tune 205
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=$root/out/demo
+
+# The test host and the fake service are built with the tests, whose configuration needs
+# GoogleTest, so the demo installs the test packages too.
+bash scripts/install-deps.sh build test
+
+echo "=== building into out/demo ==="
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target pvr.tavrotv pvr-host tavro-fake-service >/dev/null
+
+work=$(mktemp -d)
+fake=
+stop_fake() {
+  if [[ -n "$fake" ]]; then
+    kill -TERM "$fake" 2>/dev/null || true
+    wait "$fake" 2>/dev/null || true
+    fake=
+  fi
+}
+trap 'stop_fake; rm -rf "$work"' EXIT
+
+"$build/fakeservice/tavro-fake-service" --port 0 >"$work/port" 2>"$work/log" &
+fake=$!
+for _ in $(seq 100); do
+  grep -q '^port=' "$work/port" && break
+  kill -0 "$fake" 2>/dev/null || { cat "$work/log" >&2; exit 1; }
+  sleep 0.1
+done
+port=$(sed -n 's/^port=//p' "$work/port")
+[[ -n "$port" ]] || { echo "demo: the fake service gave no port" >&2; exit 1; }
+echo "=== the fake Tavro TV service listens on 127.0.0.1:$port ==="
+
+# Only the proxy variable below may decide where the add-on's requests go.
+unset all_proxy ALL_PROXY HTTP_PROXY NO_PROXY
+page=$build/guide.html
+status=0
+http_proxy=http://127.0.0.1:$port no_proxy='' \
+  "$build/testhost/pvr-host" --addon "$build/pvr.tavrotv/pvr.tavrotv.so" \
+  --setting login=demo --setting password=demo --html "$page" "$@" session || status=$?
+
+stop_fake
+echo
+echo "=== requests the fake service answered, per function ==="
+grep -E '^[a-z_]+ [0-9]+$' "$work/log" | sed 's/^/  /'
+if ((status == 0)); then
+  echo "the guide as a page: $page"
+fi
+exit "$status"
