@@ -1,0 +1,64 @@
+// Memory: what the cached catalogue keeps resident, and the peak of fetching it.
+#include <string>
+
+#include "bench_support.h"
+#include "memory_probe.h"
+
+namespace
+{
+constexpr double kMiB = 1024.0 * 1024.0;
+
+struct Sizes
+{
+  double answer = 0, text = 0;
+};
+
+Sizes CatalogueSizes(int channels, int groups)
+{
+  const auto catalogue = bench::MakeCatalogue(channels, groups);
+  return {static_cast<double>(tavro_fake::CatalogueJson(catalogue).size()),
+          static_cast<double>(bench::TextHeld(catalogue))};
+}
+
+// Retained resident memory once the catalogue is cached, against the bytes of text it holds.
+void MemoryRetained(benchmark::State& state)
+{
+  const int channels = static_cast<int>(state.range(0)), groups = static_cast<int>(state.range(1));
+  const Sizes sizes = CatalogueSizes(channels, groups);
+  bench::MemoryUse addon;
+  for (auto _ : state)
+    addon = bench::ProbeMemory("addon", channels, groups);
+  if (!addon.ok)
+    return state.SkipWithError("the memory probe failed");
+  state.counters["answer_mib"] = sizes.answer / kMiB;
+  state.counters["heap_mib"] = addon.heapBytes / kMiB;
+  state.counters["trimmed_mib"] = addon.trimmedBytes / kMiB;
+  bench::SetRow(
+      state, "Memory retained with " + std::to_string(channels) + " channels cached vs. text held",
+      "MiB", addon.retainedBytes / kMiB, sizes.text / kMiB, 2.0);
+}
+
+// The peak while the add-on fetches and reads the catalogue, against the peak of fetching and
+// parsing the same answer with libcurl and jsoncpp alone. Reported, with no goal.
+void MemoryPeak(benchmark::State& state)
+{
+  const int channels = static_cast<int>(state.range(0)), groups = static_cast<int>(state.range(1));
+  const Sizes sizes = CatalogueSizes(channels, groups);
+  bench::MemoryUse addon, floor;
+  for (auto _ : state)
+  {
+    addon = bench::ProbeMemory("addon", channels, groups);
+    floor = bench::ProbeMemory("floor", channels, groups);
+  }
+  if (!addon.ok || !floor.ok)
+    return state.SkipWithError("the memory probe failed");
+  state.counters["answer_mib"] = sizes.answer / kMiB;
+  bench::SetRow(state,
+                "Memory peak fetching " + std::to_string(channels) + " channels (answer " +
+                    std::to_string(sizes.answer / kMiB).substr(0, 4) + " MiB) vs. floor's peak",
+                "MiB", addon.peakBytes / kMiB, floor.peakBytes / kMiB, 0);
+}
+} // namespace
+
+BENCHMARK(MemoryRetained)->Args({20000, 500})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoryPeak)->Args({20000, 500})->Iterations(1)->Unit(benchmark::kMillisecond);

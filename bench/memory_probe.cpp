@@ -1,0 +1,154 @@
+// The memory probe: a fresh process, the fake forked off before any thread, RSS from /proc.
+#include "memory_probe.h"
+
+#include <malloc.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "bench_support.h"
+#include "host.h"
+
+namespace bench
+{
+namespace
+{
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double HeapInUse()
+{
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd); // large blocks are mapped apart
+}
+
+double StatusBytes(const char* field)
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(status, line))
+    if (line.compare(0, key.size(), key) == 0)
+      return std::atof(line.c_str() + key.size()) * 1024.0;
+  return 0;
+}
+
+// Lowers the high-water mark to the current resident size, so the peak is this fetch's own.
+bool ResetPeak()
+{
+  std::ofstream refs("/proc/self/clear_refs");
+  refs << "5";
+  refs.flush();
+  return static_cast<bool>(refs);
+}
+
+// The fake service runs in a child, started before this process has any thread of its own.
+pid_t ForkService(int channels, int groups, int& port)
+{
+  int fds[2];
+  if (pipe(fds) != 0)
+    return -1;
+  const pid_t child = fork();
+  if (child == 0)
+  {
+    close(fds[0]);
+    tavro_fake::FakeService fake;
+    fake.ScriptAlways("channel_list", tavro_fake::CatalogueJson(MakeCatalogue(channels, groups)));
+    fake.Start();
+    const int started = fake.Port();
+    if (write(fds[1], &started, sizeof(started)) != sizeof(started))
+      _exit(1);
+    pause(); // until the probe kills it
+    _exit(0);
+  }
+  close(fds[1]);
+  const bool read_ok = child > 0 && read(fds[0], &port, sizeof(port)) == sizeof(port);
+  close(fds[0]);
+  return read_ok ? child : -1;
+}
+
+template <typename Fetch> MemoryUse Measure(Fetch fetch)
+{
+  MemoryUse use;
+  if (!ResetPeak())
+    return use;
+  const double rss = StatusBytes("VmRSS");
+  const double heap = HeapInUse();
+  use.ok = fetch();
+  use.retainedBytes = StatusBytes("VmRSS") - rss;
+  use.peakBytes = StatusBytes("VmHWM") - rss;
+  use.heapBytes = HeapInUse() - heap;
+  malloc_trim(0);
+  use.trimmedBytes = StatusBytes("VmRSS") - rss;
+  return use;
+}
+
+MemoryUse MeasureAddon()
+{
+  pvrhost::Host host;
+  std::string error;
+  if (!host.Load(TAVRO_ADDON_PATH, error))
+    return MemoryUse();
+  host.SetSetting("login", "demo");
+  host.SetSetting("password", "demo");
+  if (host.Create() != 0) // the sign-in also brings libcurl to its working size
+    return MemoryUse();
+  const MemoryUse use = Measure([&] { return host.ChannelsAmount() > 0; });
+  host.Destroy();
+  return use;
+}
+
+MemoryUse MeasureFloor()
+{
+  bool parsed = false;
+  FetchAndParse(ApiUrl("login"), parsed); // libcurl's first use, outside the measure
+  return Measure(
+      [&]
+      {
+        FetchAndParse(ApiUrl("channel_list"), parsed);
+        return parsed;
+      });
+}
+} // namespace
+
+int RunMemoryProbe(const std::string& subject, int channels, int groups)
+{
+  int port = 0;
+  const pid_t service = ForkService(channels, groups, port);
+  if (service < 0)
+    return 1;
+  setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(port)).c_str(), 1);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+  const MemoryUse use = subject == "floor" ? MeasureFloor() : MeasureAddon();
+  kill(service, SIGTERM);
+  waitpid(service, nullptr, 0);
+  std::printf("%d %.0f %.0f %.0f %.0f\n", use.ok ? 1 : 0, use.retainedBytes, use.peakBytes,
+              use.heapBytes, use.trimmedBytes);
+  return use.ok ? 0 : 1;
+}
+
+MemoryUse ProbeMemory(const std::string& subject, int channels, int groups)
+{
+  MemoryUse use;
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (length <= 0)
+    return use;
+  self[length] = '\0';
+  const std::string command = std::string("'") + self + "' --memory-probe " + subject + " " +
+                              std::to_string(channels) + " " + std::to_string(groups);
+  FILE* probe = popen(command.c_str(), "r");
+  if (probe == nullptr)
+    return use;
+  int ok = 0;
+  const int fields = std::fscanf(probe, "%d %lf %lf %lf %lf", &ok, &use.retainedBytes,
+                                 &use.peakBytes, &use.heapBytes, &use.trimmedBytes);
+  const int status = pclose(probe);
+  use.ok = fields == 5 && ok == 1 && status == 0;
+  return use;
+}
+} // namespace bench

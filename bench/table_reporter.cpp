@@ -1,0 +1,115 @@
+// The closing table, from the rows that the benchmarks leave in their labels and counters.
+#include "table_reporter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace bench
+{
+namespace
+{
+double CounterOf(const benchmark::BenchmarkReporter::Run& run, const char* name)
+{
+  const auto found = run.counters.find(name);
+  return found == run.counters.end() ? 0.0 : static_cast<double>(found->second.value);
+}
+
+// "Title [unit]" as SetRow writes it.
+void SplitLabel(const std::string& label, Row& row)
+{
+  const size_t open = label.rfind(" [");
+  row.title = open == std::string::npos ? label : label.substr(0, open);
+  if (open != std::string::npos && label.size() > open + 3)
+    row.unit = label.substr(open + 2, label.size() - open - 3);
+}
+
+std::string Number(double value, const std::string& unit)
+{
+  char text[64];
+  std::snprintf(text, sizeof(text), value >= 100 ? "%.0f %s" : "%.2f %s", value, unit.c_str());
+  return text;
+}
+
+std::string Verdict(const Row& row, double ratio)
+{
+  char limit[32];
+  std::snprintf(limit, sizeof(limit), "%.2f", row.goal);
+  if (row.goal <= 0)
+    return "reported (no goal)";
+  return std::string(ratio <= row.goal ? "yes" : "**no**") + " (≤ " + limit + ")";
+}
+} // namespace
+
+void TableReporter::ReportRuns(const std::vector<Run>& runs)
+{
+  for (const Run& run : runs)
+  {
+    if (run.run_type != Run::RT_Iteration)
+      continue;
+    Row row;
+    SplitLabel(run.report_label, row);
+    if (run.error_occurred)
+    {
+      row.title = run.benchmark_name();
+      row.error = run.error_message;
+    }
+    row.addon = CounterOf(run, "addon");
+    row.floor = CounterOf(run, "floor");
+    row.goal = CounterOf(run, "goal");
+    m_rows.push_back(row);
+    if (!run.error_occurred && run.run_name.function_name == "Refresh")
+    {
+      // The arguments read "channels/groups".
+      const std::string& args = run.run_name.args;
+      const size_t slash = args.find('/');
+      if (slash != std::string::npos)
+        m_membersByGroups.emplace_back(std::atol(args.c_str() + slash + 1), row.addon);
+      m_membersUnit = row.unit;
+    }
+  }
+  ConsoleReporter::ReportRuns(runs);
+}
+
+// Flat means the members of every group cost about the same however finely the same channels
+// are grouped: the most groups against the fewest.
+void TableReporter::AddFlatnessRow(std::vector<Row>& rows) const
+{
+  if (m_membersByGroups.size() < 2)
+    return;
+  const auto [fewest, most] =
+      std::minmax_element(m_membersByGroups.begin(), m_membersByGroups.end());
+  Row row;
+  row.title = "Members of all groups, " + std::to_string(most->first) + " vs. " +
+              std::to_string(fewest->first) + " groups at the same channels (flat)";
+  row.unit = m_membersUnit;
+  row.addon = most->second;
+  row.floor = fewest->second;
+  row.goal = 1.25;
+  rows.push_back(row);
+}
+
+std::string TableReporter::Table() const
+{
+  std::vector<Row> rows = m_rows;
+  AddFlatnessRow(rows);
+  std::ostringstream table;
+  table << "| Benchmark | Add-on | Floor | Ratio | Goal met |\n|---|---:|---:|---:|---|\n";
+  for (const Row& row : rows)
+  {
+    if (!row.error.empty())
+    {
+      table << "| " << row.title << " | | | | error: " << row.error << " |\n";
+      continue;
+    }
+    const double ratio = row.floor > 0 ? row.addon / row.floor : 0;
+    char ratioText[32];
+    std::snprintf(ratioText, sizeof(ratioText), "%.2f", ratio);
+    table << "| " << row.title << " | " << Number(row.addon, row.unit) << " | "
+          << Number(row.floor, row.unit) << " | " << ratioText << " | " << Verdict(row, ratio)
+          << " |\n";
+  }
+  return table.str();
+}
+} // namespace bench

@@ -1,0 +1,32 @@
+// A console reporter that also gathers each benchmark's row and ends with the markdown table.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace bench
+{
+struct Row
+{
+  std::string title, unit, error;
+  double addon = 0, floor = 0, goal = 0; // goal 0: reported only
+};
+
+class TableReporter : public benchmark::ConsoleReporter
+{
+public:
+  void ReportRuns(const std::vector<Run>& runs) override;
+  // The markdown table: benchmark, add-on, floor, ratio, goal met.
+  std::string Table() const;
+
+private:
+  void AddFlatnessRow(std::vector<Row>& rows) const;
+
+  std::vector<Row> m_rows;
+  // The members' cost of each refresh run at one channel count, by its number of groups.
+  std::vector<std::pair<long, double>> m_membersByGroups;
+  std::string m_membersUnit;
+};
+} // namespace bench
