@@ -133,11 +133,15 @@ TEST_F(PackageTest, TheSettingsAreLoginAndAHiddenPasswordWithLabelsInTheLanguage
   EXPECT_EQ(Attribute(settings["login"], "option"), "");
   EXPECT_EQ(Attribute(settings["password"], "option"), "hidden");
 
+  std::set<std::string> labels;
   for (const auto& [id, setting] : settings)
   {
     EXPECT_EQ(Attribute(setting, "type"), "text") << id;
+    // No account ships with the add-on: the user enters it.
+    EXPECT_EQ(Attribute(setting, "default"), "") << id;
     const std::string label = Attribute(setting, "label");
     ASSERT_FALSE(label.empty()) << id;
+    EXPECT_TRUE(labels.insert(label).second) << id << " shares the label " << label;
     EXPECT_EQ(label.find_first_not_of("0123456789"), std::string::npos) << id << ": " << label;
     EXPECT_GE(std::stoi(label), 30000) << id;
     // A label is a message of the language file, under its own context.
