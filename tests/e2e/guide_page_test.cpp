@@ -1,0 +1,93 @@
+// The guide page: every programme that the add-on handed over, in its channel's row, and
+// nothing that needs the network.
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <regex>
+#include <set>
+#include <tuple>
+
+#include "processes.h"
+
+namespace
+{
+using Programme = std::tuple<long long, long long, std::string>; // start, end, title
+using Guide = std::map<unsigned, std::multiset<Programme>>;
+
+std::string Unescaped(std::string text)
+{
+  static const std::pair<const char*, const char*> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
+  for (const auto& [entity, c] : entities)
+    for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+      text.replace(at, std::string(entity).size(), c);
+  return text;
+}
+
+// The guide records of the --json lines, by the channel that each guide operation named.
+Guide FromJsonLines(const std::string& out)
+{
+  Guide guide;
+  Json::Reader reader;
+  for (const std::string& line : e2e::Lines(out))
+  {
+    Json::Value value;
+    EXPECT_TRUE(reader.parse(line, value)) << line;
+    const std::string step = value["step"].asString();
+    if (step.rfind("guide:", 0) != 0)
+      continue;
+    auto& row = guide[static_cast<unsigned>(std::stoul(step.substr(6)))];
+    for (const Json::Value& record : value["records"])
+      row.insert(
+          {record["startTime"].asInt64(), record["endTime"].asInt64(), record["title"].asString()});
+  }
+  return guide;
+}
+
+// The boxes of the page, by the channel id that their row shows.
+Guide FromPage(const std::string& html)
+{
+  static const std::regex row(
+      R"re(<div class="row[^"]*"><div class="name"><small>(\d+)</small>)re");
+  static const std::regex box(
+      R"re(<div class="p"[^>]* data-start="(\d+)" data-end="(\d+)"[^>]*><b>([^<]*)</b>)re");
+  Guide guide;
+  for (const std::string& line : e2e::Lines(html))
+  {
+    std::smatch channel;
+    if (!std::regex_search(line, channel, row))
+      continue;
+    auto& programmes = guide[static_cast<unsigned>(std::stoul(channel[1]))];
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), box);
+         it != std::sregex_iterator(); ++it)
+      programmes.insert({std::stoll((*it)[1]), std::stoll((*it)[2]), Unescaped((*it)[3])});
+  }
+  return guide;
+}
+
+TEST(GuidePageTest, HoldsEveryProgrammeOfTheSpanInItsChannelsRow)
+{
+  e2e::FakeCommand fake;
+  ASSERT_GT(fake.Port(), 0);
+  const std::string page = e2e::TempPath("guide") + ".html";
+  const e2e::Finished run =
+      e2e::RunPvrHost({"--addon", TAVRO_ADDON_PATH, "--json", "--setting", "login=demo",
+                       "--setting", "password=demo", "--span", "2d", "--html", page, "session"},
+                      {{"http_proxy", fake.ProxyUrl()}, {"no_proxy", ""}, {"NO_PROXY", ""}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string html = e2e::ReadFile(page);
+  std::remove(page.c_str());
+
+  const Guide handed = FromJsonLines(run.out);
+  size_t programmes = 0;
+  for (const auto& [channel, row] : handed)
+    programmes += row.size();
+  ASSERT_GT(programmes, handed.size()) << "the span holds programmes";
+  EXPECT_EQ(FromPage(html), handed);
+
+  EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_NE(html.find("class=\"now\""), std::string::npos);
+  for (const char* outside : {"<script", "src=", "href=", "url(", "@import"})
+    EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+}
+} // namespace

@@ -1,0 +1,144 @@
+// A whole session run as a user runs the demo: the fake service and pvr-host as processes.
+#include <ctime>
+#include <gtest/gtest.h>
+#include <set>
+
+#include "fake_data.h"
+#include "fake_service.h"
+#include "processes.h"
+
+namespace
+{
+const std::string kAddon = TAVRO_ADDON_PATH;
+
+std::map<std::string, std::string> Through(const std::string& proxy)
+{
+  return {{"http_proxy", proxy}, {"no_proxy", ""}, {"NO_PROXY", ""}, {"all_proxy", ""}};
+}
+
+std::vector<std::string> Session(const std::string& password, std::vector<std::string> options)
+{
+  std::vector<std::string> args = {"--addon",    kAddon,      "--setting",
+                                   "login=demo", "--setting", "password=" + password};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back("session");
+  return args;
+}
+
+bool HasLine(const std::string& text, const std::string& start)
+{
+  for (const std::string& line : e2e::Lines(text))
+    if (line.rfind(start, 0) == 0)
+      return true;
+  return false;
+}
+
+// The epg requests that the span asks for: each channel's dates from the start, one a day,
+// until the span ends or a date has no guide.
+int EpgRequests(const std::set<int>& channels, long long now, int days, long long anchor)
+{
+  int requests = 0;
+  for (const int cid : channels)
+    for (int day = 0; day < days; ++day)
+    {
+      ++requests;
+      if (tavro_fake::BuiltInGuideDay(cid, now + day * 86400LL, anchor).empty())
+        break;
+    }
+  return requests;
+}
+
+TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
+{
+  const long long anchor = std::time(nullptr);
+  e2e::FakeCommand fake({"--anchor", std::to_string(anchor)});
+  ASSERT_GT(fake.Port(), 0);
+  const long long before = std::time(nullptr);
+  const e2e::Finished run =
+      e2e::RunPvrHost(Session("demo", {"--span", "3d"}), Through(fake.ProxyUrl()));
+  const long long after = std::time(nullptr);
+  const std::string log = fake.Stop();
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "") << "nothing is drawn when stderr is no terminal";
+
+  std::set<int> ids;
+  size_t tv = 0;
+  size_t radio = 0;
+  const tavro_fake::Channel* firstTv = nullptr;
+  for (const tavro_fake::Group& group : tavro_fake::BuiltInCatalogue())
+    for (const tavro_fake::Channel& channel : group.channels)
+    {
+      ids.insert(channel.id);
+      (channel.isVideo ? tv : radio) += 1;
+      if (channel.isVideo && firstTv == nullptr)
+        firstTv = &channel;
+    }
+  ASSERT_NE(firstTv, nullptr);
+  const size_t groups = tavro_fake::BuiltInCatalogue().size();
+  for (const std::string& line :
+       {std::string("sign-in: ok"),
+        "channels: " + std::to_string(tv) + " TV, " + std::to_string(radio) + " radio, " +
+            std::to_string(ids.size()) + " distinct",
+        "groups: " + std::to_string(groups) + " TV, 0 radio", std::string("channels by group:"),
+        std::string("guide of the next 3 hours"),
+        "stream of channel " + std::to_string(firstTv->id) + " " + firstTv->name + ": http://",
+        std::string("destroyed: the add-on signed out")})
+    EXPECT_TRUE(HasLine(run.out, line)) << line << "\n" << run.out;
+  EXPECT_TRUE(HasLine(run.out, "guide: ")) << run.out;
+  EXPECT_TRUE(HasLine(run.out, std::to_string(tavro_fake::kMissingDayChannel) + " ")) << run.out;
+
+  const std::map<std::string, int> counts = e2e::RequestCounts(log);
+  EXPECT_EQ(counts.at("login"), 1);
+  EXPECT_EQ(counts.at("channel_list"), 1);
+  EXPECT_EQ(counts.at("get_url"), 1);
+  EXPECT_EQ(counts.at("logout"), 1);
+  // A run across midnight UTC asks for the dates of either end.
+  const std::set<int> expected = {EpgRequests(ids, before, 3, anchor),
+                                  EpgRequests(ids, after, 3, anchor)};
+  EXPECT_EQ(expected.count(counts.at("epg")), 1u) << counts.at("epg");
+  // The missing day ends that channel's guide early: its date and the empty one after it.
+  int missingDayRequests = 0;
+  const std::string missing = "epg cid=" + std::to_string(tavro_fake::kMissingDayChannel) + " ";
+  for (const std::string& line : e2e::Lines(log))
+    missingDayRequests += line.rfind(missing, 0) == 0 ? 1 : 0;
+  EXPECT_EQ(missingDayRequests, 2) << log;
+}
+
+// Each failure that a person can act on comes as one line and an exit status of its own.
+TEST(SessionTest, FailuresGiveOneLineAndTheirStatus)
+{
+  e2e::FakeCommand fake;
+  ASSERT_GT(fake.Port(), 0);
+  const std::string unused =
+      "http://127.0.0.1:" + std::to_string(tavro_fake::FakeService::UnusedLoopbackPort());
+  std::vector<std::string> missingAddon = Session("demo", {});
+  missingAddon[1] = "/nonexistent/pvr.tavrotv.so";
+  std::vector<std::string> notAnAddon = Session("demo", {});
+  notAnAddon[1] = NOT_AN_ADDON_PATH;
+  const struct
+  {
+    std::vector<std::string> args;
+    std::string proxy;
+    int status;
+    std::string message;
+  } cases[] = {
+      {missingAddon, fake.ProxyUrl(), 1, "no add-on at /nonexistent/pvr.tavrotv.so"},
+      {notAnAddon, fake.ProxyUrl(), 1, "has no entry point get_addon"},
+      {Session("demo", {}), unused, 3, "cannot reach the Tavro TV service at "},
+      {Session("wrong", {}), fake.ProxyUrl(), 4, "the Tavro TV service refused the sign-in"},
+      {Session("demo", {"--span", "soon"}), fake.ProxyUrl(), 2, "--span takes a length"},
+  };
+  for (const auto& c : cases)
+  {
+    const e2e::Finished run = e2e::RunPvrHost(c.args, Through(c.proxy));
+    EXPECT_EQ(run.status, c.status) << c.message << ": " << run.err;
+    ASSERT_EQ(e2e::Lines(run.err).size(), 1u) << c.message << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("wrong"), std::string::npos) << "no password in " << run.err;
+    EXPECT_EQ(run.out, "") << c.message;
+  }
+  const std::map<std::string, int> counts = e2e::RequestCounts(fake.Stop());
+  EXPECT_EQ(counts.at("login"), 1) << "only the refused sign-in reached the service";
+  EXPECT_EQ(counts.count("channel_list"), 0u);
+}
+} // namespace
