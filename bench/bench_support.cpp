@@ -96,12 +96,21 @@ void StartRouted(tavro_fake::FakeService& fake)
   unsetenv("NO_PROXY");
 }
 
-void SetRow(benchmark::State& state, const std::string& title, const std::string& unit,
-            double addon, double floor, double goal)
+std::string RowCounter(const char* name, int index)
 {
-  state.SetLabel(title + " [" + unit + "]");
-  state.counters["addon"] = addon;
-  state.counters["floor"] = floor;
-  state.counters["goal"] = goal;
+  return index == 0 ? std::string(name) : std::string(name) + "_" + std::to_string(index);
+}
+
+void SetRow(benchmark::State& state, const std::string& title, const std::string& unit,
+            double addon, double floor, double goal, int index)
+{
+  // The label keeps every row's title; the reporter reads them back, split at '|'.
+  static std::string label;
+  const std::string row = title + " [" + unit + "]";
+  label = index == 0 ? row : label + "|" + row;
+  state.SetLabel(label);
+  state.counters[RowCounter("addon", index)] = addon;
+  state.counters[RowCounter("floor", index)] = floor;
+  state.counters[RowCounter("goal", index)] = goal;
 }
 } // namespace bench

@@ -39,6 +39,9 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start)
 
 // One row of the closing table. `unit` is "ms", "ns" or "MiB"; a goal of 0 means none: the row
 // only reports. The add-on's and the floor's values are averages per iteration in that unit.
+// A run may leave several rows, numbered from 0 in the order they are to appear.
 void SetRow(benchmark::State& state, const std::string& title, const std::string& unit,
-            double addon, double floor, double goal);
+            double addon, double floor, double goal, int index = 0);
+// The counter name of a row's value: "addon", "addon_1", ...
+std::string RowCounter(const char* name, int index);
 } // namespace bench

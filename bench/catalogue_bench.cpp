@@ -107,7 +107,7 @@ void FirstFetch(benchmark::State& state)
   if (!LoadSignedOut(host, state))
     return;
   std::vector<pvrhost::ChannelRecord> records;
-  double addonTotal = 0, floorTotal = 0;
+  double addonTotal = 0, floorTotal = 0, handOverTotal = 0;
   for (auto _ : state)
   {
     if (host.Create() != 0)
@@ -118,6 +118,10 @@ void FirstFetch(benchmark::State& state)
     const Clock::time_point start = Clock::now();
     host.Channels(false, records);
     const double addon = bench::SecondsSince(start);
+    // The same request again answers from the cache: the hand-over alone.
+    const Clock::time_point handOverStart = Clock::now();
+    host.Channels(false, records);
+    handOverTotal += bench::SecondsSince(handOverStart);
     host.Destroy();
     state.SetIterationTime(addon);
     addonTotal += addon;
@@ -134,6 +138,10 @@ void FirstFetch(benchmark::State& state)
   const double n = static_cast<double>(state.iterations());
   bench::SetRow(state, "First catalogue fetch, " + Size(state), "ms", addonTotal / n * 1e3,
                 floorTotal / n * 1e3, 1.10);
+  // Reported beside it: the fetch and read without the records' hand-over to the host, which
+  // the cached repeat of the request measures.
+  bench::SetRow(state, "… of which fetch and read, without the hand-over", "ms",
+                (addonTotal - handOverTotal) / n * 1e3, floorTotal / n * 1e3, 0, 1);
 }
 
 // What the host asks after start-up: TV and radio channels, the group count, the groups, and

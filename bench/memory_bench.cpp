@@ -31,11 +31,15 @@ void MemoryRetained(benchmark::State& state)
   if (!addon.ok)
     return state.SkipWithError("the memory probe failed");
   state.counters["answer_mib"] = sizes.answer / kMiB;
-  state.counters["heap_mib"] = addon.heapBytes / kMiB;
-  state.counters["trimmed_mib"] = addon.trimmedBytes / kMiB;
-  bench::SetRow(
-      state, "Memory retained with " + std::to_string(channels) + " channels cached vs. text held",
-      "MiB", addon.retainedBytes / kMiB, sizes.text / kMiB, 2.0);
+  const std::string cached = std::to_string(channels) + " channels cached";
+  bench::SetRow(state, "Memory retained with " + cached + " vs. text held", "MiB",
+                addon.retainedBytes / kMiB, sizes.text / kMiB, 2.0);
+  // Reported beside it: the heap that the catalogue itself occupies, and what stays resident
+  // once malloc has handed its free pages back.
+  bench::SetRow(state, "… heap in use with " + cached + " vs. text held", "MiB",
+                addon.heapBytes / kMiB, sizes.text / kMiB, 0, 1);
+  bench::SetRow(state, "… resident after malloc_trim with " + cached + " vs. text held", "MiB",
+                addon.trimmedBytes / kMiB, sizes.text / kMiB, 0, 2);
 }
 
 // The peak while the add-on fetches and reads the catalogue, against the peak of fetching and

@@ -1,16 +1,19 @@
 // The closing table, from the rows that the benchmarks leave in their labels and counters.
 #include "table_reporter.h"
 
+#include "bench_support.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <unistd.h>
 
 namespace bench
 {
 namespace
 {
-double CounterOf(const benchmark::BenchmarkReporter::Run& run, const char* name)
+double CounterOf(const benchmark::BenchmarkReporter::Run& run, const std::string& name)
 {
   const auto found = run.counters.find(name);
   return found == run.counters.end() ? 0.0 : static_cast<double>(found->second.value);
@@ -42,31 +45,44 @@ std::string Verdict(const Row& row, double ratio)
 }
 } // namespace
 
+TableReporter::TableReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular)
+{
+}
+
 void TableReporter::ReportRuns(const std::vector<Run>& runs)
 {
   for (const Run& run : runs)
   {
     if (run.run_type != Run::RT_Iteration)
       continue;
-    Row row;
-    SplitLabel(run.report_label, row);
     if (run.error_occurred)
     {
+      Row row;
       row.title = run.benchmark_name();
       row.error = run.error_message;
+      m_rows.push_back(row);
+      continue;
     }
-    row.addon = CounterOf(run, "addon");
-    row.floor = CounterOf(run, "floor");
-    row.goal = CounterOf(run, "goal");
-    m_rows.push_back(row);
-    if (!run.error_occurred && run.run_name.function_name == "Refresh")
+    std::istringstream labels(run.report_label);
+    std::string label;
+    for (int index = 0; std::getline(labels, label, '|'); ++index)
+    {
+      Row row;
+      SplitLabel(label, row);
+      row.addon = CounterOf(run, RowCounter("addon", index));
+      row.floor = CounterOf(run, RowCounter("floor", index));
+      row.goal = CounterOf(run, RowCounter("goal", index));
+      m_rows.push_back(row);
+    }
+    if (run.run_name.function_name == "Refresh")
     {
       // The arguments read "channels/groups".
       const std::string& args = run.run_name.args;
       const size_t slash = args.find('/');
       if (slash != std::string::npos)
-        m_membersByGroups.emplace_back(std::atol(args.c_str() + slash + 1), row.addon);
-      m_membersUnit = row.unit;
+        m_membersByGroups.emplace_back(std::atol(args.c_str() + slash + 1),
+                                       CounterOf(run, "addon"));
+      m_membersUnit = "ms";
     }
   }
   ConsoleReporter::ReportRuns(runs);

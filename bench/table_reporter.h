@@ -17,6 +17,8 @@ struct Row
 class TableReporter : public benchmark::ConsoleReporter
 {
 public:
+  // Colours only on a terminal: the script keeps the output in a file.
+  TableReporter();
   void ReportRuns(const std::vector<Run>& runs) override;
   // The markdown table: benchmark, add-on, floor, ratio, goal met.
   std::string Table() const;
