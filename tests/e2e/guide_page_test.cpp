@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <regex>
 #include <set>
 #include <tuple>
 
@@ -44,23 +43,38 @@ Guide FromJsonLines(const std::string& out)
   return guide;
 }
 
+// The text between the first `open` at or after `from` and the `close` after it; empty when
+// there is none. `from` moves past it.
+std::string Between(const std::string& text, const std::string& open, const std::string& close,
+                    size_t& from)
+{
+  const size_t start = text.find(open, from);
+  const size_t end = start == std::string::npos ? start : text.find(close, start + open.size());
+  if (end == std::string::npos)
+  {
+    from = std::string::npos;
+    return "";
+  }
+  from = end + close.size();
+  return text.substr(start + open.size(), end - start - open.size());
+}
+
 // The boxes of the page, by the channel id that their row shows.
 Guide FromPage(const std::string& html)
 {
-  static const std::regex row(
-      R"re(<div class="row[^"]*"><div class="name"><small>(\d+)</small>)re");
-  static const std::regex box(
-      R"re(<div class="p"[^>]* data-start="(\d+)" data-end="(\d+)"[^>]*><b>([^<]*)</b>)re");
   Guide guide;
   for (const std::string& line : e2e::Lines(html))
   {
-    std::smatch channel;
-    if (!std::regex_search(line, channel, row))
+    size_t at = 0;
+    if (line.rfind("<div class=\"row", 0) != 0 || line.find("<small>") == std::string::npos)
       continue;
-    auto& programmes = guide[static_cast<unsigned>(std::stoul(channel[1]))];
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), box);
-         it != std::sregex_iterator(); ++it)
-      programmes.insert({std::stoll((*it)[1]), std::stoll((*it)[2]), Unescaped((*it)[3])});
+    auto& programmes = guide[static_cast<unsigned>(std::stoul(Between(line, "<small>", "<", at)))];
+    while (at != std::string::npos && line.find("<div class=\"p\"", at) != std::string::npos)
+    {
+      const long long start = std::stoll(Between(line, "data-start=\"", "\"", at));
+      const long long end = std::stoll(Between(line, "data-end=\"", "\"", at));
+      programmes.insert({start, end, Unescaped(Between(line, "<b>", "</b>", at))});
+    }
   }
   return guide;
 }

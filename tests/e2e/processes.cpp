@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,12 +123,17 @@ Finished RunPvrHost(const std::vector<std::string>& args,
 
 std::map<std::string, int> RequestCounts(const std::string& log)
 {
-  static const std::regex count("([a-z_]+) ([0-9]+)");
+  // The counts are the lines of a function name and a number alone; request lines say more.
   std::map<std::string, int> counts;
-  std::smatch match;
   for (const std::string& line : Lines(log))
-    if (std::regex_match(line, match, count))
-      counts[match[1]] = std::stoi(match[2]);
+  {
+    const size_t space = line.find(' ');
+    if (space == 0 || space == std::string::npos || space + 1 == line.size() ||
+        line.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") != space ||
+        line.find_first_not_of("0123456789", space + 1) != std::string::npos)
+      continue;
+    counts[line.substr(0, space)] = std::stoi(line.substr(space + 1));
+  }
   return counts;
 }
 
