@@ -56,7 +56,8 @@ bool IsSessionExpiredAnswer(const std::string& answer)
     return false;
   const Json::Value& error = Member(root, "error");
   const Json::Value& code = Member(error, "code");
-  return code.isIntegral() && code.asLargestInt() == 11;
+  // A code beyond the signed 64-bit range is no 11, and converting it would throw.
+  return code.isInt64() && code.asInt64() == 11;
 }
 
 ChannelList ReadChannelList(const std::string& answer)

@@ -93,6 +93,10 @@ const std::vector<FaultCase>& FaultCases()
        [](FakeService& fake, const std::string& function)
        { Body(fake, function, R"({"error":{"code":111,"message":"Unknown"}})"); },
        1},
+      {"error_code_beyond_64_bits",
+       [](FakeService& fake, const std::string& function)
+       { Body(fake, function, R"({"error":{"code":10248191152060862000}})"); },
+       1},
       {"code_11_once",
        [](FakeService& fake, const std::string& function) { Body(fake, function, kExpired); }, 1,
        true, true},
