@@ -19,7 +19,7 @@
 
 // The address that the add-on is built against; the build gives it, this is the shipped one.
 #ifndef TAVRO_API_BASE_URL
-#define TAVRO_API_BASE_URL "http://api.tavro.tv/v2.0/json/"
+#error "the build names the service's API base address"
 #endif
 
 namespace pvrhost_cli
