@@ -195,11 +195,11 @@ BENCHMARK(FirstFetch)
     ->Args({20000, 500})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
+    ->MinTime(1.0);
 BENCHMARK(Refresh)
     ->Args({20000, 50})
     ->Args({20000, 500})
     ->Args({20000, 2000})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
+    ->MinTime(1.5);
