@@ -17,7 +17,7 @@
 #include "session_report.h"
 #include "steps.h"
 
-// The address that the add-on is built against; the build gives it, this is the shipped one.
+// The address that the add-on is built against, as the build gives it.
 #ifndef TAVRO_API_BASE_URL
 #error "the build names the service's API base address"
 #endif
