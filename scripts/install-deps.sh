@@ -8,17 +8,25 @@ packages_for() {
     build) echo "cmake g++ pkg-config libcurl4-openssl-dev libjsoncpp-dev libcpp-httplib-dev libtinyxml2-dev" ;;
     test) echo "googletest libgtest-dev libgmock-dev libbenchmark-dev zip unzip python3" ;;
     demo) echo "" ;;
-    armhf) echo "crossbuild-essential-armhf qemu-user libcurl4-openssl-dev:armhf libjsoncpp-dev:armhf libgtest-dev:armhf libgmock-dev:armhf libcpp-httplib-dev:armhf libtinyxml2-dev:armhf" ;;
+    armhf) echo "crossbuild-essential-armhf qemu-user libcurl4-openssl-dev:armhf libjsoncpp-dev:armhf libgtest-dev:armhf libgmock-dev:armhf libcpp-httplib-dev:armhf libtinyxml2-dev:armhf libbenchmark-dev:armhf" ;;
     fuzz) echo "clang libclang-rt-14-dev libfuzzer-14-dev" ;;
     *) echo "install-deps.sh: unknown package set '$1'" >&2; exit 2 ;;
   esac
 }
 
+# True when the package is installed. Once a foreign architecture is added, dpkg-query answers
+# for every architecture of a name; a name without one stands for the machine's own (or "all").
+native=$(dpkg --print-architecture)
+installed() {
+  dpkg-query -W -f='${binary:Package} ${Status}\n' "$1" 2>/dev/null |
+    awk -v bare="$1" -v own="$1:$native" \
+      '($1 == bare || $1 == own) && / install ok installed$/ { found = 1 } END { exit !found }'
+}
+
 missing=()
 for set in "$@"; do
   for package in $(packages_for "$set"); do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+    installed "$package" || missing+=("$package")
   done
 done
 
