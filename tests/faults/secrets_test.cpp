@@ -4,7 +4,6 @@
 
 #include <condition_variable>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 
 #include "fake_data.h"
