@@ -8,7 +8,7 @@ packages_for() {
     build) echo "cmake g++ pkg-config libcurl4-openssl-dev libjsoncpp-dev libcpp-httplib-dev libtinyxml2-dev" ;;
     test) echo "googletest libgtest-dev libgmock-dev libbenchmark-dev zip unzip python3" ;;
     demo) echo "" ;;
-    armhf) echo "crossbuild-essential-armhf qemu-user libcurl4-openssl-dev:armhf libjsoncpp-dev:armhf libgtest-dev:armhf libgmock-dev:armhf libcpp-httplib-dev:armhf libtinyxml2-dev:armhf libbenchmark-dev:armhf" ;;
+    armhf) echo "crossbuild-essential-armhf qemu-user libcurl4-openssl-dev:armhf libjsoncpp-dev:armhf libgtest-dev:armhf libgmock-dev:armhf libcpp-httplib-dev:armhf libtinyxml2-dev:armhf" ;;
     fuzz) echo "clang libclang-rt-14-dev libfuzzer-14-dev" ;;
     *) echo "install-deps.sh: unknown package set '$1'" >&2; exit 2 ;;
   esac
