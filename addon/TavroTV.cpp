@@ -1,7 +1,10 @@
 // The web API session: signing in and out, and one API call that renews an expired session.
 #include "TavroTV.h"
 
+#include <json/value.h>
+
 #include "build_config.h"
+#include "json_read.h"
 #include "tavro_answers.h"
 
 TavroTV::TavroTV(const std::string& login, const std::string& password)
@@ -26,8 +29,10 @@ TavroTV::~TavroTV()
 bool TavroTV::Login(const std::string& login, const std::string& password)
 {
   const ParamList params{{"login", login}, {"pass", password}};
-  const std::optional<tavro::SessionCookie> cookie =
-      tavro::ReadLoginAnswer(CallApiFunction("login", params));
+  Json::Value root;
+  if (!CallApiFunction("login", params, root))
+    return false;
+  const std::optional<tavro::SessionCookie> cookie = tavro::ReadLoginAnswer(root);
   if (!cookie)
     return false;
   m_sessionCookie[cookie->name] = cookie->value;
@@ -41,13 +46,28 @@ void TavroTV::Logout()
 
 std::string TavroTV::CallApiFunction(const std::string& name, const ParamList& params)
 {
+  Json::Value root;
+  std::string text;
+  CallApiFunction(name, params, root, &text);
+  return text;
+}
+
+bool TavroTV::CallApiFunction(const std::string& name, const ParamList& params, Json::Value& root,
+                              std::string* text)
+{
   const std::string url = BuildApiUrl(name, params);
-  const std::string answer = SendHttpRequest(url, m_sessionCookie);
+  std::string answer = SendHttpRequest(url, m_sessionCookie);
+  bool parsed = tavro::ParseJson(answer, root);
   // A "login" answer never starts another sign-in, so renewals cannot nest.
-  if (name == "login" || !tavro::IsSessionExpiredAnswer(answer))
-    return answer;
-  Login(m_login, m_password);
-  return SendHttpRequest(url, m_sessionCookie);
+  if (name != "login" && parsed && tavro::IsSessionExpiredAnswer(root))
+  {
+    Login(m_login, m_password);
+    answer = SendHttpRequest(url, m_sessionCookie);
+    parsed = tavro::ParseJson(answer, root);
+  }
+  if (text != nullptr)
+    *text = std::move(answer);
+  return parsed;
 }
 
 std::string TavroTV::BuildApiUrl(const std::string& name, const ParamList& params)

@@ -7,6 +7,11 @@
 
 #include "tavro_types.h"
 
+namespace Json
+{
+class Value;
+}
+
 // The service refused the sign-in at construction.
 class AuthFailedException : public std::exception
 {
@@ -46,6 +51,10 @@ public:
   static std::string EncodeQueryText(const std::string& text);
 
 private:
+  // CallApiFunction for the client's own readers: the answer also comes parsed, once, into root.
+  // False when the answer does not parse.
+  bool CallApiFunction(const std::string& name, const ParamList& params, Json::Value& root,
+                       std::string* text = nullptr);
   bool Login(const std::string& login, const std::string& password);
   void Logout();
   std::string SendHttpRequest(const std::string& url, const ParamList& cookies) const;

@@ -2,10 +2,13 @@
 #include "TavroTV.h"
 #include "tavro_answers.h"
 
+#include <json/value.h>
+
 const ChannelList& TavroTV::GetChannelList()
 {
-  if (m_channelList.empty())
-    m_channelList = tavro::ReadChannelList(CallApiFunction("channel_list", ParamList()));
+  Json::Value root;
+  if (m_channelList.empty() && CallApiFunction("channel_list", ParamList(), root))
+    m_channelList = tavro::ReadChannelList(root);
   return m_channelList;
 }
 

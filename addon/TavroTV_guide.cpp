@@ -5,6 +5,8 @@
 #include "TavroTV.h"
 #include "tavro_answers.h"
 
+#include <json/value.h>
+
 namespace
 {
 constexpr long long kSecondsPerDay = 86400;
@@ -38,7 +40,10 @@ EpgEntryList TavroTV::GetEpg(int channelId, long day)
   if (date.empty())
     return EpgEntryList(); // a day that cannot be dated has no guide
   const ParamList params{{"cid", std::to_string(channelId)}, {"day", date}};
-  return tavro::ReadEpgDay(CallApiFunction("epg", params));
+  Json::Value root;
+  if (!CallApiFunction("epg", params, root))
+    return EpgEntryList();
+  return tavro::ReadEpgDay(root);
 }
 
 EpgEntryList TavroTV::GetEpg(int channelId, long start, long end)

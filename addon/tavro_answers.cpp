@@ -34,13 +34,20 @@ TavroChannel ReadChannel(const Json::Value& channel, const std::string& groupNam
   entry.GroupName = groupName;
   return entry;
 }
-} // namespace
 
-std::optional<SessionCookie> ReadLoginAnswer(const std::string& answer)
+// The reader applied to the parsed text; what an unparsable text reads as otherwise.
+template <typename Result, typename Reader>
+Result ReadText(const std::string& answer, Reader reader, Result unparsable)
 {
   Json::Value root;
   if (!ParseJson(answer, root))
-    return std::nullopt;
+    return unparsable;
+  return reader(root);
+}
+} // namespace
+
+std::optional<SessionCookie> ReadLoginAnswer(const Json::Value& root)
+{
   SessionCookie cookie{TextMember(root, "sid_name"), TextMember(root, "sid")};
   if (cookie.name.empty() || cookie.value.empty())
     return std::nullopt;
@@ -49,24 +56,19 @@ std::optional<SessionCookie> ReadLoginAnswer(const std::string& answer)
   return cookie;
 }
 
-bool IsSessionExpiredAnswer(const std::string& answer)
+bool IsSessionExpiredAnswer(const Json::Value& root)
 {
-  Json::Value root;
-  if (!ParseJson(answer, root))
-    return false;
   const Json::Value& error = Member(root, "error");
   const Json::Value& code = Member(error, "code");
   // A code beyond the signed 64-bit range is no 11, and converting it would throw.
   return code.isInt64() && code.asInt64() == 11;
 }
 
-ChannelList ReadChannelList(const std::string& answer)
+ChannelList ReadChannelList(const Json::Value& root)
 {
   ChannelList channels;
-  Json::Value root;
-  if (!ParseJson(answer, root))
-    return channels;
-  for (const Json::Value* group : ArrayMember(root, "groups"))
+  const std::vector<const Json::Value*> groups = ArrayMember(root, "groups");
+  for (const Json::Value* group : groups)
   {
     if (!group->isObject())
       continue; // a null group lists nothing; any other element is no group
@@ -78,12 +80,9 @@ ChannelList ReadChannelList(const std::string& answer)
   return channels;
 }
 
-EpgEntryList ReadEpgDay(const std::string& answer)
+EpgEntryList ReadEpgDay(const Json::Value& root)
 {
   EpgEntryList entries;
-  Json::Value root;
-  if (!ParseJson(answer, root))
-    return entries;
   for (const Json::Value* programme : ArrayMember(root, "epg"))
   {
     if (!IsRecord(*programme))
@@ -97,12 +96,40 @@ EpgEntryList ReadEpgDay(const std::string& answer)
   return entries;
 }
 
+std::string ReadStreamUrl(const Json::Value& root)
+{
+  return TextMember(root, "url");
+}
+
+std::optional<SessionCookie> ReadLoginAnswer(const std::string& answer)
+{
+  return ReadText(
+      answer, [](const Json::Value& root) { return ReadLoginAnswer(root); },
+      std::optional<SessionCookie>());
+}
+
+bool IsSessionExpiredAnswer(const std::string& answer)
+{
+  return ReadText(
+      answer, [](const Json::Value& root) { return IsSessionExpiredAnswer(root); }, false);
+}
+
+ChannelList ReadChannelList(const std::string& answer)
+{
+  return ReadText(
+      answer, [](const Json::Value& root) { return ReadChannelList(root); }, ChannelList());
+}
+
+EpgEntryList ReadEpgDay(const std::string& answer)
+{
+  return ReadText(
+      answer, [](const Json::Value& root) { return ReadEpgDay(root); }, EpgEntryList());
+}
+
 std::string ReadStreamUrl(const std::string& answer)
 {
-  Json::Value root;
-  if (!ParseJson(answer, root))
-    return std::string();
-  return TextMember(root, "url");
+  return ReadText(
+      answer, [](const Json::Value& root) { return ReadStreamUrl(root); }, std::string());
 }
 
 std::string RewriteStreamUrl(const std::string& serviceUrl)
