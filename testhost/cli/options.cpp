@@ -89,6 +89,8 @@ const char* Usage()
   return "usage: pvr-host --addon PATH [--json] [--setting NAME=VALUE]... [--settings FILE]\n"
          "                [--simulate KIND] [--span LENGTH] [--tune CHANNEL] [--html FILE]\n"
          "                STEP...\n"
+         "PATH: the add-on's library, or its folder (the library that addon.xml names, with the\n"
+         "      defaults of resources/settings.xml before the settings given)\n"
          "steps: create status destroy info call:NAME channels-amount channels:tv channels:radio\n"
          "       groups-amount groups:tv groups:radio members:GROUP guide:CHANNEL:START:END\n"
          "       stream:CHANNEL has-settings get-settings set-setting:NAME=VALUE\n"
