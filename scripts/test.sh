@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the whole test suite: a normal build and a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer that halts on the first error.
+# Installs what is missing, then builds and runs the whole test suite: a normal build, a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer that halts on the first error, the
+# fuzzers for a bounded time, and the suite cross-built for 32-bit ARM under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -21,6 +22,14 @@ run_suite() { # NAME CMAKE-ARGS...
 # not change where requests go.
 unset no_proxy NO_PROXY http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 
+# The normal build is the add-on as it ships, abort bounds included. The sanitizer build shortens
+# the stall bound, which shows that the bound holds whatever its value.
 run_suite normal
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run_suite sanitize -DTAVRO_SANITIZE=ON
+  run_suite sanitize -DTAVRO_SANITIZE=ON -DTAVRO_LOW_SPEED_TIME=2
+
+echo "=== fuzzers ==="
+bash scripts/test-fuzz.sh 30
+
+echo "=== 32-bit ARM under qemu-user ==="
+bash scripts/test-armhf.sh
