@@ -30,6 +30,9 @@ public:
   // The cached catalogue, fetched first while it is empty; valid until the object goes.
   const ChannelList& GetChannelList();
   GroupList GetGroupList();
+  // The positions in the catalogue of the channels listed under the group, in list order; one
+  // pass over the catalogue serves every group, as the catalogue never changes once filled.
+  const std::vector<size_t>& GetGroupMembers(const std::string& groupName);
 
   // The guide of the channel for the UTC day that holds the instant.
   EpgEntryList GetEpg(int channelId, long day);
@@ -64,4 +67,5 @@ private:
   std::string m_password;
   ParamList m_sessionCookie;
   ChannelList m_channelList;
+  std::map<std::string, std::vector<size_t>> m_groupMembers; // built once the catalogue is filled
 };

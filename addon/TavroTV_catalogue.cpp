@@ -19,3 +19,14 @@ GroupList TavroTV::GetGroupList()
     groups.insert(channel.GroupName);
   return groups;
 }
+
+const std::vector<size_t>& TavroTV::GetGroupMembers(const std::string& groupName)
+{
+  static const std::vector<size_t> none;
+  const ChannelList& channels = GetChannelList();
+  if (m_groupMembers.empty())
+    for (size_t position = 0; position < channels.size(); ++position)
+      m_groupMembers[channels[position].GroupName].push_back(position);
+  const auto members = m_groupMembers.find(groupName);
+  return members != m_groupMembers.end() ? members->second : none;
+}

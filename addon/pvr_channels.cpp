@@ -49,11 +49,11 @@ PVR_ERROR TransferGroups(ADDON_HANDLE handle)
 PVR_ERROR TransferMembers(ADDON_HANDLE handle, const PVR_CHANNEL_GROUP& group)
 {
   const std::string groupName = FieldText(group.strGroupName);
+  const ChannelList& channels = g_tavroTV->GetChannelList();
   PVR_CHANNEL_GROUP_MEMBER record;
-  for (const TavroChannel& channel : g_tavroTV->GetChannelList())
+  for (size_t position : g_tavroTV->GetGroupMembers(groupName))
   {
-    if (channel.GroupName != groupName)
-      continue;
+    const TavroChannel& channel = channels[position];
     memset(&record, 0, sizeof(record));
     CopyToField(record.strGroupName, groupName);
     record.iChannelUniqueId = static_cast<unsigned int>(channel.Id);

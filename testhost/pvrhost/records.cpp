@@ -17,12 +17,13 @@ template <size_t N> std::string FieldText(const char (&field)[N], bool& fillsFie
   return std::string(field, length);
 }
 
+// The first byte is zero and every byte equals the next: memcmp does this a word at a time,
+// which keeps the host's check from costing more than the add-on's own work.
 template <size_t N> bool AllZero(const char (&field)[N], size_t from = 0)
 {
-  for (size_t i = from; i < N; ++i)
-    if (field[i] != '\0')
-      return false;
-  return true;
+  if (from >= N)
+    return true;
+  return field[from] == '\0' && std::memcmp(field + from, field + from + 1, N - from - 1) == 0;
 }
 
 // True when every byte after the text's first NUL is zero too.
