@@ -99,9 +99,9 @@ bool StartsWith(const std::string& text, const std::string& prefix, std::string&
   return true;
 }
 
-Action ParseGuide(const std::string& spec, std::string& error)
+Action ParseGuide(const std::string& stepText, std::string& error)
 {
-  const std::vector<std::string> parts = Split(spec, ':');
+  const std::vector<std::string> parts = Split(stepText, ':');
   int channel = 0;
   long long probe = 0;
   if (parts.size() != 3 || !ParseChannel(parts[0], channel) || !ParseTime(parts[1], 0, probe) ||
@@ -113,15 +113,15 @@ Action ParseGuide(const std::string& spec, std::string& error)
   return GuideAction(channel, parts[1], parts[2]);
 }
 
-Action ParseSetSetting(const std::string& spec, std::string& error)
+Action ParseSetSetting(const std::string& stepText, std::string& error)
 {
-  const size_t equals = spec.find('=');
+  const size_t equals = stepText.find('=');
   if (equals == std::string::npos || equals == 0)
   {
     error = "set-setting takes NAME=VALUE";
     return nullptr;
   }
-  return SetSettingAction(spec.substr(0, equals), spec.substr(equals + 1));
+  return SetSettingAction(stepText.substr(0, equals), stepText.substr(equals + 1));
 }
 
 Action ParseAction(const std::string& text, std::string& error)
