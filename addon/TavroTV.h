@@ -30,8 +30,9 @@ public:
   // The cached catalogue, fetched first while it is empty; valid until the object goes.
   const ChannelList& GetChannelList();
   GroupList GetGroupList();
-  // The positions in the catalogue of the channels listed under the group, in list order; one
-  // pass over the catalogue serves every group, as the catalogue never changes once filled.
+  // The positions in the catalogue of the channels listed under the group, in list order. It
+  // reads the catalogue as fetched so far and asks the service nothing; one pass over a filled
+  // catalogue serves every group, as it never changes after that.
   const std::vector<size_t>& GetGroupMembers(const std::string& groupName);
 
   // The guide of the channel for the UTC day that holds the instant.

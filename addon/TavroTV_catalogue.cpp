@@ -23,10 +23,14 @@ GroupList TavroTV::GetGroupList()
 const std::vector<size_t>& TavroTV::GetGroupMembers(const std::string& groupName)
 {
   static const std::vector<size_t> none;
-  const ChannelList& channels = GetChannelList();
-  if (m_groupMembers.empty())
-    for (size_t position = 0; position < channels.size(); ++position)
-      m_groupMembers[channels[position].GroupName].push_back(position);
+  if (m_groupMembers.empty() && !m_channelList.empty())
+  {
+    // Built aside and moved in whole, so a failure halfway never leaves a partial index.
+    std::map<std::string, std::vector<size_t>> index;
+    for (size_t position = 0; position < m_channelList.size(); ++position)
+      index[m_channelList[position].GroupName].push_back(position);
+    m_groupMembers = std::move(index);
+  }
   const auto members = m_groupMembers.find(groupName);
   return members != m_groupMembers.end() ? members->second : none;
 }

@@ -161,8 +161,13 @@ TEST_F(CatalogueFetchTest, AnEmptyCatalogueIsAskedForAgainUntilItHoldsAChannel)
   fake.Script("channel_list", R"({"groups":[{"name":"G","channels":[]}]})");
   fake.Script("channel_list", "");
   fake.Script("channel_list", R"({"groups":[{"name":"G","channels":[{"id":"5"}]}]})");
-  for (int empty = 0; empty < 4; ++empty)
-    EXPECT_EQ(0, host.ChannelsAmount());
+  std::vector<MemberRecord> members;
+  EXPECT_EQ(0, host.Members("G", members));
+  EXPECT_EQ(0, host.ChannelsAmount());
+  std::vector<ChannelRecord> channels;
+  EXPECT_EQ(0, host.Channels(false, channels));
+  EXPECT_EQ(0, host.ChannelsAmount());
+  EXPECT_EQ(4u, fake.Requests().size()) << "one request per question while it is empty";
   EXPECT_EQ(1, host.GroupsAmount());
   EXPECT_EQ(1, host.ChannelsAmount());
   EXPECT_EQ(5u, fake.Requests().size());

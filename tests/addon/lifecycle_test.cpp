@@ -101,12 +101,22 @@ TEST_F(AddonTest, ARefusedPvrRegistrationUndoesTheAddonRegistration)
   EXPECT_EQ((Names{"register addon", "refuse pvr", "unregister addon"}), host.RegistrationLog());
 }
 
-TEST_F(AddonTest, DestroyEndsTheRegistrationsAddonHelperFirst)
+TEST_F(AddonTest, DestroyEndsTheRegistrationsAddonHelperFirstThenSignsOut)
 {
   ASSERT_EQ(0, host.Create());
+  // The sign-out arrives while the host is inside ADDON_Destroy, blocked on it.
+  size_t registrationsAtLogout = 0;
+  fake.SetRequestLog(
+      [&](const tavro_fake::Request& request, std::size_t)
+      {
+        if (request.function == "logout")
+          registrationsAtLogout = host.RegistrationLog().size();
+      });
   host.Destroy();
+  fake.SetRequestLog(nullptr);
   EXPECT_EQ((Names{"register addon", "register pvr", "unregister addon", "unregister pvr"}),
             host.RegistrationLog());
+  EXPECT_EQ(4u, registrationsAtLogout) << "the service client goes after both helpers";
 }
 
 TEST_F(AddonTest, ChangedSettingsReachTheServiceOnlyThroughANewCreation)
