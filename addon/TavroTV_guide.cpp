@@ -1,5 +1,4 @@
 // The programme guide: one "epg" request per UTC date, each day's list cut to the window.
-#include <climits>
 #include <ctime>
 
 #include "TavroTV.h"
@@ -50,10 +49,9 @@ EpgEntryList TavroTV::GetEpg(int channelId, long start, long end)
 {
   EpgEntryList window;
   // The day instant runs in 64 bits: near 2038 a 32-bit long would overflow and never end.
+  // Below the window's end, it always fits a long again.
   for (long long instant = start; instant < end; instant += kSecondsPerDay)
   {
-    if (instant > LONG_MAX)
-      break;
     const EpgEntryList day = GetEpg(channelId, static_cast<long>(instant));
     if (day.empty())
       break;
