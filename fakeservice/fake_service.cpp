@@ -257,7 +257,8 @@ int FakeService::UnusedLoopbackPort()
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
     port = ntohs(address.sin_port);
-  close(fd); // never listened on, so connections to it are refused
+  // The socket stays bound and never listens, for the rest of the process: connections to the
+  // port are refused, and no other server, of this process or another, can take the port.
   return port;
 }
 

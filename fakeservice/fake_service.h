@@ -68,7 +68,9 @@ public:
   // port. Connections in between are refused by the system.
   void StopListening();
   void ResumeListening();
-  static int UnusedLoopbackPort(); // a port on 127.0.0.1 with nothing listening
+  // A port on 127.0.0.1 that refuses connections: held bound, never listening, until the
+  // process ends.
+  static int UnusedLoopbackPort();
 
   void AddAccount(const std::string& login, const std::string& password);
   void ClearAccounts();                        // removes the default account too

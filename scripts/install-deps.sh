@@ -30,9 +30,11 @@ for set in "$@"; do
   done
 done
 
+# Installing needs root; a developer who is not root is asked through sudo.
+as_root() { if ((EUID == 0)); then "$@"; else sudo "$@"; fi; }
+
 if ((${#missing[@]} > 0)); then
   echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -7,7 +7,8 @@ root=$(pwd)
 jobs=$(nproc)
 
 # The :armhf packages need the architecture known to dpkg; install-deps.sh updates the lists.
-dpkg --print-foreign-architectures | grep -qx armhf || dpkg --add-architecture armhf
+dpkg --print-foreign-architectures | grep -qx armhf ||
+  if ((EUID == 0)); then dpkg --add-architecture armhf; else sudo dpkg --add-architecture armhf; fi
 bash scripts/install-deps.sh build test armhf
 
 # Tests point the add-on at the fake service themselves.

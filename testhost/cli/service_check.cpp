@@ -95,9 +95,22 @@ bool Connects(const addrinfo& address, int timeoutSeconds)
 }
 } // namespace
 
+// The address without a user name and password, which a proxy address may carry.
+static std::string WithoutCredentials(const std::string& address)
+{
+  const size_t scheme = address.find("://");
+  const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+  const size_t end = address.find_first_of("/?#", start);
+  const size_t at = address.rfind('@', end == std::string::npos ? address.size() : end);
+  if (at == std::string::npos || at < start)
+    return address;
+  return address.substr(0, start) + address.substr(at + 1);
+}
+
 std::string ServiceRoute::Describe() const
 {
-  return proxy.empty() ? apiBase : apiBase + " (through the proxy " + proxy + ")";
+  return proxy.empty() ? apiBase
+                       : apiBase + " (through the proxy " + WithoutCredentials(proxy) + ")";
 }
 
 ServiceRoute RouteTo(const std::string& apiBase)

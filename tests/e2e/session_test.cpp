@@ -101,7 +101,11 @@ TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
   const std::string missing = "epg cid=" + std::to_string(tavro_fake::kMissingDayChannel) + " ";
   for (const std::string& line : e2e::Lines(log))
     missingDayRequests += line.rfind(missing, 0) == 0 ? 1 : 0;
-  EXPECT_EQ(missingDayRequests, 2) << log;
+  // Across midnight UTC the session may start on the missing day itself: then one request.
+  const std::set<int> missingExpected = {
+      EpgRequests({tavro_fake::kMissingDayChannel}, before, 3, anchor),
+      EpgRequests({tavro_fake::kMissingDayChannel}, after, 3, anchor)};
+  EXPECT_EQ(missingExpected.count(missingDayRequests), 1u) << log;
 }
 
 // Each failure that a person can act on comes as one line and an exit status of its own.
@@ -109,8 +113,9 @@ TEST(SessionTest, FailuresGiveOneLineAndTheirStatus)
 {
   e2e::FakeCommand fake;
   ASSERT_GT(fake.Port(), 0);
-  const std::string unused =
-      "http://127.0.0.1:" + std::to_string(tavro_fake::FakeService::UnusedLoopbackPort());
+  // A proxy address may carry credentials of its own; they are never shown either.
+  const std::string unused = "http://proxyuser:proxysecret@127.0.0.1:" +
+                             std::to_string(tavro_fake::FakeService::UnusedLoopbackPort());
   std::vector<std::string> missingAddon = Session("demo", {});
   missingAddon[1] = "/nonexistent/pvr.tavrotv.so";
   std::vector<std::string> notAnAddon = Session("demo", {});
@@ -135,6 +140,7 @@ TEST(SessionTest, FailuresGiveOneLineAndTheirStatus)
     ASSERT_EQ(e2e::Lines(run.err).size(), 1u) << c.message << ": " << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("wrong"), std::string::npos) << "no password in " << run.err;
+    EXPECT_EQ(run.err.find("proxysecret"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "") << c.message;
   }
   const std::map<std::string, int> counts = e2e::RequestCounts(fake.Stop());

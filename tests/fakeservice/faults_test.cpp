@@ -1,6 +1,7 @@
 // The fault modes as libcurl meets them, and a stop that ends a stalled answer at once.
 #include "fake_fixture.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -101,6 +102,7 @@ struct FirstBytes
   std::mutex mutex;
   std::condition_variable arrived;
   std::string body;
+  bool finished = false; // the transfer ended, with or without bytes
 
   static size_t Write(char* data, size_t size, size_t count, void* self)
   {
@@ -126,15 +128,22 @@ TEST(FakeServiceStopTest, StopEndsAStalledAnswerAtOnce)
         const std::string url = ApiUrl("login?login=demo&pass=demo");
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_PROXY, fake.ProxyUrl().c_str());
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, FirstBytes::Write);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &bytes);
         code = curl_easy_perform(curl);
         curl_easy_cleanup(curl);
+        std::lock_guard<std::mutex> lock(bytes.mutex);
+        bytes.finished = true;
+        bytes.arrived.notify_all();
       });
   {
+    // A safety net only: the first bytes come at once, or the transfer has failed.
     std::unique_lock<std::mutex> lock(bytes.mutex);
-    bytes.arrived.wait(lock, [&] { return !bytes.body.empty(); });
+    bytes.arrived.wait_for(lock, std::chrono::seconds(30),
+                           [&] { return !bytes.body.empty() || bytes.finished; });
+    EXPECT_FALSE(bytes.body.empty()) << "the stalled answer sent no first bytes";
   }
   fake.Stop();
   client.join();

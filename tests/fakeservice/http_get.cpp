@@ -20,6 +20,7 @@ Reply Get(const std::string& url, const GetOptions& options)
   CURL* curl = curl_easy_init();
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROXY, options.proxy.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, ""); // no NO_PROXY of the caller's bypasses the fake
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options.follow ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options.maxRedirects);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);

@@ -99,7 +99,8 @@ TEST(AddonFolderTest, PvrHostTakesTheFoldersDefaultsAndSettingsGivenReplaceThem)
   tavro_fake::FakeService service;
   service.Start();
   setenv("http_proxy", service.ProxyUrl().c_str(), 1);
-  setenv("no_proxy", "", 1);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
   TempFolder folder;
   WriteFile(folder.Path() + "/addon.xml", AddonXml("library_linux=\"pvr.tavrotv.so\""));
   WriteFile(folder.Path() + "/resources/settings.xml",

@@ -167,7 +167,8 @@ TEST_F(PackageTest, TheTestHostLoadsTheUnpackedFolderAndSignsInWithTheAccountGiv
   tavro_fake::FakeService service;
   service.Start();
   setenv("http_proxy", service.ProxyUrl().c_str(), 1);
-  setenv("no_proxy", "", 1);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
 
   const PvrHostRun run = RunPvrHost({"--addon", Addon(), "--setting", "login=demo", "--setting",
                                      "password=demo", "create", "channels-amount", "destroy"});
