@@ -1,44 +1,14 @@
 // JSON text for pvr-host's output: members in the order written, text kept byte for byte.
 #include "json_text.h"
 
+#include "text_cells.h"
+
 #include <cstdio>
 
 namespace pvrhost_cli
 {
 namespace
 {
-// The length of the valid UTF-8 sequence that starts at i, or 0 when the byte there starts none.
-size_t Utf8Length(const std::string& s, size_t i)
-{
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  size_t length = 0;
-  unsigned min = 0;
-  unsigned code = 0;
-  if (lead < 0x80)
-    return 1;
-  if (lead >= 0xC2 && lead <= 0xDF)
-    length = 2, min = 0x80, code = lead & 0x1F;
-  else if (lead >= 0xE0 && lead <= 0xEF)
-    length = 3, min = 0x800, code = lead & 0x0F;
-  else if (lead >= 0xF0 && lead <= 0xF4)
-    length = 4, min = 0x10000, code = lead & 0x07;
-  else
-    return 0;
-  if (i + length > s.size())
-    return 0;
-  for (size_t k = 1; k < length; ++k)
-  {
-    if ((byte(i + k) & 0xC0) != 0x80)
-      return 0;
-    code = (code << 6) | (byte(i + k) & 0x3F);
-  }
-  // Overlong forms, encoded surrogates and code points past U+10FFFF are not valid UTF-8.
-  if (code < min || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-    return 0;
-  return length;
-}
-
 void AppendAscii(std::string& out, char c)
 {
   switch (c)
@@ -76,7 +46,7 @@ std::string JsonString(const std::string& bytes)
   std::string out = "\"";
   for (size_t i = 0; i < bytes.size();)
   {
-    const size_t length = Utf8Length(bytes, i);
+    const size_t length = DecodeUtf8At(bytes, i).second;
     if (length == 0)
     {
       char escape[8];

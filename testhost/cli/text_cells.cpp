@@ -10,8 +10,16 @@ namespace
 {
 constexpr char32_t kReplacement = 0xFFFD;
 
-// The code point that starts at i and its length in bytes; length 0 when none starts there.
-std::pair<char32_t, size_t> DecodeAt(const std::string& s, size_t i)
+bool InRanges(char32_t c, const std::pair<char32_t, char32_t>* ranges, size_t count)
+{
+  for (size_t i = 0; i < count; ++i)
+    if (c >= ranges[i].first && c <= ranges[i].second)
+      return true;
+  return false;
+}
+} // namespace
+
+std::pair<char32_t, size_t> DecodeUtf8At(const std::string& s, size_t i)
 {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char lead = byte(i);
@@ -41,21 +49,12 @@ std::pair<char32_t, size_t> DecodeAt(const std::string& s, size_t i)
   return {code, length};
 }
 
-bool InRanges(char32_t c, const std::pair<char32_t, char32_t>* ranges, size_t count)
-{
-  for (size_t i = 0; i < count; ++i)
-    if (c >= ranges[i].first && c <= ranges[i].second)
-      return true;
-  return false;
-}
-} // namespace
-
 std::vector<char32_t> DecodeUtf8(const std::string& bytes)
 {
   std::vector<char32_t> out;
   for (size_t i = 0; i < bytes.size();)
   {
-    const auto [code, length] = DecodeAt(bytes, i);
+    const auto [code, length] = DecodeUtf8At(bytes, i);
     out.push_back(length == 0 ? kReplacement : code);
     i += length == 0 ? 1 : length;
   }

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pvrhost_cli
 {
+// The code point of the valid UTF-8 sequence that starts at byte i, and its length in bytes;
+// length 0 when the byte there starts none (an overlong form, a surrogate, past U+10FFFF, cut).
+std::pair<char32_t, size_t> DecodeUtf8At(const std::string& bytes, size_t i);
 // The code points of the bytes; a byte that starts no valid UTF-8 sequence becomes U+FFFD.
 std::vector<char32_t> DecodeUtf8(const std::string& bytes);
 std::string EncodeUtf8(const std::vector<char32_t>& codePoints);
