@@ -2,20 +2,24 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
+
+#include "child_process.h"
 
 namespace e2e
 {
+using test_support::Finished;
+using test_support::Lines;
+using test_support::ReadFile;
+
 // tavro-fake-service started with these options; its port is read from its first line.
 class FakeCommand
 {
 public:
   explicit FakeCommand(const std::vector<std::string>& options = {});
   ~FakeCommand(); // stops it if still running
-  FakeCommand(const FakeCommand&) = delete;
-  FakeCommand& operator=(const FakeCommand&) = delete;
 
   int Port() const { return m_port; }
   std::string ProxyUrl() const;
@@ -24,16 +28,9 @@ public:
   std::string Stop();
 
 private:
-  pid_t m_pid = -1;
+  std::unique_ptr<test_support::Process> m_process;
   int m_port = 0;
-  std::string m_errPath;
-};
-
-struct Finished
-{
-  int status = -1; // the exit status, or -1 when it did not exit normally
-  std::string out;
-  std::string err;
+  std::string m_log;
 };
 
 // Runs pvr-host with these arguments and the environment changes (an empty value unsets the
@@ -43,7 +40,5 @@ Finished RunPvrHost(const std::vector<std::string>& args,
 
 // The fake's counts per function from what it wrote on stopping.
 std::map<std::string, int> RequestCounts(const std::string& log);
-std::vector<std::string> Lines(const std::string& text);
-std::string ReadFile(const std::string& path);
 std::string TempPath(const std::string& stem);
 } // namespace e2e

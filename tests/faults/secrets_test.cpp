@@ -6,15 +6,18 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "child_process.h"
 #include "fake_data.h"
 #include "fault_cases.h"
-#include "process.h"
 #include "service_fixture.h"
 
 namespace
 {
 using tavro_fake::FakeService;
 using tavro_fake::Fault;
+using test_support::Finished;
+using test_support::Process;
+using test_support::RunToEnd;
 
 const std::string kSecret = "Kx9-pvr-SECRET-42";
 const char* const kRefused = R"({"error":{"code":12,"message":"Wrong login or password"}})";

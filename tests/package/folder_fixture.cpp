@@ -1,7 +1,6 @@
 // Helpers of the package tests: temporary folders, files, and pvr-host run as a process.
 #include "folder_fixture.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -35,14 +34,6 @@ TempFolder::~TempFolder()
     Shell("rm -rf " + Quoted(m_path));
 }
 
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 void WriteFile(const std::string& path, const std::string& text)
 {
   Shell("mkdir -p " + Quoted(path.substr(0, path.rfind('/'))));
@@ -57,33 +48,19 @@ int Shell(const std::string& command)
 
 PvrHostRun RunPvrHost(const std::vector<std::string>& args)
 {
-  TempFolder scratch;
-  const std::string errPath = scratch.Path() + "/stderr";
-  std::string command = TAVRO_TEST_EMULATOR;
-  command += " " + Quoted(PVR_HOST_PATH) + " --json";
-  for (const std::string& arg : args)
-    command += " " + Quoted(arg);
-  command += " 2>" + Quoted(errPath);
-
+  std::vector<std::string> words = {"--json"};
+  words.insert(words.end(), args.begin(), args.end());
+  const test_support::Finished finished = test_support::RunToEnd(PVR_HOST_PATH, words);
   PvrHostRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return run;
-  std::string out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    out.append(buffer, n);
-  const int status = pclose(pipe);
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);)
+  for (const std::string& line : test_support::Lines(finished.out))
   {
     Json::Value step;
     std::istringstream in(line);
     if (Json::parseFromStream(Json::CharReaderBuilder(), in, &step, nullptr))
       run.steps.push_back(step);
   }
-  run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = ReadFile(errPath);
+  run.status = finished.status;
+  run.err = finished.err;
   return run;
 }
 } // namespace package_test

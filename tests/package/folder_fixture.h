@@ -6,6 +6,8 @@
 
 #include <json/json.h>
 
+#include "child_process.h"
+
 namespace package_test
 {
 // A fresh folder below the temporary directory, removed with everything in it on destruction.
@@ -22,7 +24,7 @@ private:
   std::string m_path;
 };
 
-std::string ReadFile(const std::string& path);
+using test_support::ReadFile;
 // Writes the file, making the folders on its way.
 void WriteFile(const std::string& path, const std::string& text);
 // Runs a shell command line; its exit status, or -1.

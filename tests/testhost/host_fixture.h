@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "fake_service.h"
 #include "host.h"
 
@@ -34,13 +35,8 @@ protected:
 };
 
 // A finished process: exit status and what it wrote.
-struct ProcessResult
-{
-  int status = -1; // the exit status, or -1 when it did not exit normally
-  std::string out;
-  std::string err;
-};
+using ProcessResult = test_support::Finished;
+using test_support::Lines;
 
 // Runs pvr-host with these arguments, waiting for it to end.
 ProcessResult RunPvrHost(const std::vector<std::string>& args);
-std::vector<std::string> Lines(const std::string& text);

@@ -1,12 +1,15 @@
-// A program of the build run as a child process, its stdout read through a pipe and its stderr
-// kept in a file, so that neither can fill up and block it.
+// Programs of the build run by the tests as child processes, through the cross build's emulator
+// when there is one: stdout read through a pipe, stderr kept in a file, so neither fills up.
 #pragma once
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+namespace test_support
+{
 struct Finished
 {
   int status = -1; // the exit status, or -1 when a signal ended it
@@ -15,11 +18,14 @@ struct Finished
   std::string err;
 };
 
+// Changes to the child's environment: an empty value unsets the variable.
+typedef std::map<std::string, std::string> EnvironmentChanges;
+
 class Process
 {
 public:
-  // Starts the program (through the cross build's emulator, if any) with these arguments.
-  explicit Process(const std::string& program, const std::vector<std::string>& args);
+  Process(const std::string& program, const std::vector<std::string>& args,
+          const EnvironmentChanges& env = {});
   ~Process(); // kills the process if it still runs
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -38,4 +44,9 @@ private:
 };
 
 // Starts the program and waits for it.
-Finished RunToEnd(const std::string& program, const std::vector<std::string>& args);
+Finished RunToEnd(const std::string& program, const std::vector<std::string>& args,
+                  const EnvironmentChanges& env = {});
+
+std::string ReadFile(const std::string& path);
+std::vector<std::string> Lines(const std::string& text);
+} // namespace test_support
