@@ -1,6 +1,8 @@
 // Generated answers, the floor's fetch and parse, and the rows the table is made of.
 #include "bench_support.h"
 
+#include "proxy_route.h"
+
 #include <curl/curl.h>
 #include <json/reader.h>
 
@@ -91,9 +93,7 @@ std::string ApiUrl(const std::string& function)
 void StartRouted(tavro_fake::FakeService& fake)
 {
   fake.Start();
-  setenv("http_proxy", fake.ProxyUrl().c_str(), 1);
-  unsetenv("no_proxy");
-  unsetenv("NO_PROXY");
+  test_support::RouteRequestsTo(fake.ProxyUrl());
 }
 
 std::string RowCounter(const char* name, int index)

@@ -13,6 +13,7 @@
 
 #include "bench_support.h"
 #include "host.h"
+#include "proxy_route.h"
 
 namespace bench
 {
@@ -120,9 +121,7 @@ int RunMemoryProbe(const std::string& subject, int channels, int groups)
   const pid_t service = ForkService(channels, groups, port);
   if (service < 0)
     return 1;
-  setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(port)).c_str(), 1);
-  unsetenv("no_proxy");
-  unsetenv("NO_PROXY");
+  test_support::RouteRequestsToPort(port);
   const MemoryUse use = subject == "floor" ? MeasureFloor() : MeasureAddon();
   kill(service, SIGTERM);
   waitpid(service, nullptr, 0);

@@ -9,13 +9,12 @@
 
 #include "fake_service.h"
 #include "host.h"
+#include "proxy_route.h"
 
 // Points libcurl at the fake service, whatever proxy settings the tests run with.
 inline void RouteRequestsTo(const tavro_fake::FakeService& fake)
 {
-  setenv("http_proxy", fake.ProxyUrl().c_str(), 1);
-  unsetenv("no_proxy");
-  unsetenv("NO_PROXY");
+  test_support::RouteRequestsTo(fake.ProxyUrl());
 }
 
 // The function names of the requests that the fake saw, in order.

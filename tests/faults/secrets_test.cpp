@@ -9,6 +9,7 @@
 #include "child_process.h"
 #include "fake_data.h"
 #include "fault_cases.h"
+#include "proxy_route.h"
 #include "service_fixture.h"
 
 namespace
@@ -89,11 +90,7 @@ std::vector<SecretCase> Cases()
        },
        WithAddon(Signed(Plus({"--json"}, AllSteps())))},
       {"no service",
-       [](FakeService&)
-       {
-         const std::string port = std::to_string(FakeService::UnusedLoopbackPort());
-         setenv("http_proxy", ("http://127.0.0.1:" + port).c_str(), 1);
-       },
+       [](FakeService&) { test_support::RouteRequestsToPort(FakeService::UnusedLoopbackPort()); },
        WithAddon(Signed(AllSteps()))},
       {"a password changed by a step", Healthy,
        WithAddon(Signed({"create", "set-setting:password=" + kSecret, "destroy"}))},
@@ -185,7 +182,7 @@ TEST_F(Secrets, TheFakeServiceMasksThePasswordInItsLog)
                   {"--port", "0", "--account", "owner:" + kSecret, "--expire-after", "2"});
   const std::string first = service.ReadLine();
   ASSERT_EQ(0u, first.rfind("port=", 0)) << first;
-  setenv("http_proxy", ("http://127.0.0.1:" + first.substr(5)).c_str(), 1);
+  test_support::RouteRequestsToPort(std::stoi(first.substr(5)));
   const Finished signedIn = RunToEnd(PVR_HOST_PATH, WithAddon(Signed(AllSteps())));
   EXPECT_EQ(0, signedIn.status) << signedIn.err;
   const Finished refused = RunToEnd(

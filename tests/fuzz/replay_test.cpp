@@ -5,13 +5,14 @@
 #include <dirent.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "answer_targets.h"
+#include "child_process.h"
 
 namespace
 {
+using test_support::ReadFile;
+
 const std::string kCorpora = TAVRO_FUZZ_CORPORA; // holds seeds/ and regressions/
 
 // The entries of a folder, without hidden files such as the .gitkeep of an empty corpus.
@@ -27,14 +28,6 @@ std::vector<std::string> Entries(const std::string& folder)
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 std::vector<std::string> TargetNames()

@@ -5,6 +5,7 @@
 #include "addon_folder.h"
 #include "fake_service.h"
 #include "folder_fixture.h"
+#include "proxy_route.h"
 
 namespace package_test
 {
@@ -98,9 +99,7 @@ TEST(AddonFolderTest, PvrHostTakesTheFoldersDefaultsAndSettingsGivenReplaceThem)
 {
   tavro_fake::FakeService service;
   service.Start();
-  setenv("http_proxy", service.ProxyUrl().c_str(), 1);
-  unsetenv("no_proxy");
-  unsetenv("NO_PROXY");
+  test_support::RouteRequestsTo(service.ProxyUrl());
   TempFolder folder;
   WriteFile(folder.Path() + "/addon.xml", AddonXml("library_linux=\"pvr.tavrotv.so\""));
   WriteFile(folder.Path() + "/resources/settings.xml",

@@ -10,6 +10,7 @@
 #include "addon_folder.h"
 #include "fake_service.h"
 #include "folder_fixture.h"
+#include "proxy_route.h"
 
 namespace package_test
 {
@@ -166,9 +167,7 @@ TEST_F(PackageTest, TheTestHostLoadsTheUnpackedFolderAndSignsInWithTheAccountGiv
 {
   tavro_fake::FakeService service;
   service.Start();
-  setenv("http_proxy", service.ProxyUrl().c_str(), 1);
-  unsetenv("no_proxy");
-  unsetenv("NO_PROXY");
+  test_support::RouteRequestsTo(service.ProxyUrl());
 
   const PvrHostRun run = RunPvrHost({"--addon", Addon(), "--setting", "login=demo", "--setting",
                                      "password=demo", "create", "channels-amount", "destroy"});

@@ -2,14 +2,14 @@
 // host with the real add-on loaded.
 #include "host_fixture.h"
 
+#include "proxy_route.h"
+
 #include <cstdlib>
 
 void ServiceTest::SetUp()
 {
   m_service.Start();
-  setenv("http_proxy", m_service.ProxyUrl().c_str(), 1);
-  unsetenv("no_proxy");
-  unsetenv("NO_PROXY");
+  test_support::RouteRequestsTo(m_service.ProxyUrl());
 }
 
 void HostTest::SetUp()
