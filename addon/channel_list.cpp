@@ -9,6 +9,15 @@ namespace
 // Offsets and positions are 32-bit, and a group's index has 31 bits.
 constexpr std::size_t kMaxTextBytes = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kMaxChannels = std::numeric_limits<std::int32_t>::max();
+
+// FNV-1a over the name's bytes.
+std::uint32_t HashOf(std::string_view name)
+{
+  std::uint32_t hash = 2166136261u;
+  for (const char byte : name)
+    hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
+  return hash;
+}
 } // namespace
 
 ChannelList::ChannelList(std::initializer_list<TavroChannel> channels)
@@ -55,19 +64,30 @@ ChannelList::Positions ChannelList::MembersOf(std::size_t group) const
 
 ChannelList::Positions ChannelList::Members(std::string_view groupName) const
 {
-  // The names are sorted, so the one wanted is found by halving.
-  std::size_t low = 0, high = GroupCount();
-  while (low < high)
-  {
-    const std::size_t middle = low + (high - low) / 2;
-    if (GroupName(middle) < groupName)
-      low = middle + 1;
-    else
-      high = middle;
-  }
-  if (low == GroupCount() || GroupName(low) != groupName)
+  if (m_groupSlots.empty())
     return Positions();
-  return MembersOf(low);
+  const std::size_t mask = m_groupSlots.size() - 1;
+  for (std::size_t slot = HashOf(groupName) & mask; m_groupSlots[slot] != 0;
+       slot = (slot + 1) & mask)
+    if (GroupName(m_groupSlots[slot] - 1) == groupName)
+      return MembersOf(m_groupSlots[slot] - 1);
+  return Positions();
+}
+
+// At most half the slots are taken, so a search meets a free slot soon.
+void ChannelList::IndexGroups()
+{
+  std::size_t slots = 2;
+  while (slots < 2 * GroupCount())
+    slots *= 2;
+  m_groupSlots.assign(slots, 0);
+  for (std::size_t group = 0; group < GroupCount(); ++group)
+  {
+    std::size_t slot = HashOf(GroupName(group)) & (slots - 1);
+    while (m_groupSlots[slot] != 0)
+      slot = (slot + 1) & (slots - 1);
+    m_groupSlots[slot] = static_cast<std::uint32_t>(group + 1);
+  }
 }
 
 void ChannelList::Builder::StartGroup(std::string_view name)
@@ -155,6 +175,7 @@ ChannelList ChannelList::Builder::Build()
     list.m_members[next[m_entries[position].group]++] = static_cast<std::uint32_t>(position);
   list.m_text = std::move(m_text);
   list.m_entries = std::move(m_entries);
+  list.IndexGroups();
   *this = Builder();
   return list;
 }

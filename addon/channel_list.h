@@ -108,6 +108,7 @@ public:
 
 private:
   std::string_view Text(std::uint32_t start, std::uint32_t end) const;
+  void IndexGroups();
 
   std::string m_text; // each channel's name and icon path, then the group names in order
   std::vector<Entry> m_entries;
@@ -115,6 +116,9 @@ private:
   std::vector<std::uint32_t> m_groupStart;  // per group its name's start, then the text's end
   std::vector<std::uint32_t> m_memberStart; // per group its first member, then the end
   std::vector<std::uint32_t> m_members;     // positions, group by group
+  // A group's index plus one in the slot its name hashes to, or the next free one after it: a
+  // request for a group's members costs the same however many groups there are.
+  std::vector<std::uint32_t> m_groupSlots;
 };
 
 // Gathers a list in answer order: a group, its channels, the next group, and so on. The same

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 // Copies the text into a field of fieldSize bytes (fieldSize > 0) and fills the rest with zero
@@ -32,8 +33,6 @@ void RewriteField(char (&field)[N], size_t& used, std::string_view first,
 // The zero-terminated text at the start of a host field, never read past the field's end.
 template <size_t N> std::string_view FieldText(const char (&field)[N])
 {
-  size_t length = 0;
-  while (length < N && field[length] != '\0')
-    ++length;
-  return std::string_view(field, length);
+  const void* const nul = memchr(field, '\0', N);
+  return std::string_view(field, nul != nullptr ? static_cast<const char*>(nul) - field : N);
 }

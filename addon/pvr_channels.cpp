@@ -61,18 +61,27 @@ PVR_ERROR TransferGroups(ADDON_HANDLE handle)
   return PVR_ERROR_NO_ERROR;
 }
 
+// The member record outlives a request, one per thread, zeroed at the thread's start: a request
+// then clears only what the previous group's name left beyond its own, where a fresh record
+// would cost a kilobyte of zeroing each. Every member record of a request names the same group,
+// so only the channel id changes from one to the next.
+struct MemberRecordFiller
+{
+  PVR_CHANNEL_GROUP_MEMBER record;
+  size_t nameUsed;
+};
+thread_local MemberRecordFiller t_member = {};
+
 PVR_ERROR TransferMembers(ADDON_HANDLE handle, const PVR_CHANNEL_GROUP& group)
 {
   const std::string_view groupName = FieldText(group.strGroupName);
   const ChannelList& channels = g_tavroTV->GetChannelList();
-  // Every member record of a request names the same group: only the channel id changes.
-  PVR_CHANNEL_GROUP_MEMBER record;
-  memset(&record, 0, sizeof(record));
-  CopyToField(record.strGroupName, groupName);
+  MemberRecordFiller& filler = t_member;
+  RewriteField(filler.record.strGroupName, filler.nameUsed, groupName);
   for (std::uint32_t position : g_tavroTV->GetGroupMembers(groupName))
   {
-    record.iChannelUniqueId = static_cast<unsigned int>(channels.IdAt(position));
-    g_pvr->TransferChannelGroupMember(handle, &record);
+    filler.record.iChannelUniqueId = static_cast<unsigned int>(channels.IdAt(position));
+    g_pvr->TransferChannelGroupMember(handle, &filler.record);
   }
   return PVR_ERROR_NO_ERROR;
 }

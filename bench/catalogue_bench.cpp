@@ -7,6 +7,7 @@
 
 #include "bench_support.h"
 #include "host.h"
+#include "media_center_copies.h"
 
 namespace
 {
@@ -93,8 +94,9 @@ std::string Size(benchmark::State& state)
          " groups";
 }
 
-// GetChannels on an empty cache: the add-on fetches, reads and hands over the TV channels. The
-// sign-in and sign-out of each fresh create stay outside the time.
+// GetChannels on an empty cache: the add-on fetches, reads and hands over the TV channels, which
+// the host copies as the media center does. The sign-in and sign-out of each fresh create stay
+// outside the time.
 void FirstFetch(benchmark::State& state)
 {
   const auto catalogue = bench::MakeCatalogue(state.range(0), state.range(1));
@@ -106,7 +108,10 @@ void FirstFetch(benchmark::State& state)
   pvrhost::Host host;
   if (!LoadSignedOut(host, state))
     return;
-  std::vector<pvrhost::ChannelRecord> records;
+  // The records are kept as the media center keeps them, each in an object of its own.
+  bench::MediaCenterCopies kept;
+  host.SetRecordKeeper(&kept);
+  std::vector<pvrhost::ChannelRecord> none;
   double addonTotal = 0, floorTotal = 0, handOverTotal = 0;
   for (auto _ : state)
   {
@@ -116,12 +121,15 @@ void FirstFetch(benchmark::State& state)
       return;
     }
     const Clock::time_point start = Clock::now();
-    host.Channels(false, records);
+    host.Channels(false, none);
     const double addon = bench::SecondsSince(start);
+    const size_t handedOver = kept.channels.size();
+    kept.Clear();
     // The same request again answers from the cache: the hand-over alone.
     const Clock::time_point handOverStart = Clock::now();
-    host.Channels(false, records);
+    host.Channels(false, none);
     handOverTotal += bench::SecondsSince(handOverStart);
+    kept.Clear();
     host.Destroy();
     state.SetIterationTime(addon);
     addonTotal += addon;
@@ -129,7 +137,7 @@ void FirstFetch(benchmark::State& state)
     const Clock::time_point floorStart = Clock::now();
     bench::FetchAndParse(url, parsed);
     floorTotal += bench::SecondsSince(floorStart);
-    if (records.size() != tvCount || !parsed)
+    if (handedOver != tvCount || !parsed)
     {
       state.SkipWithError("the add-on or the floor did not get the catalogue");
       return;

@@ -5,6 +5,7 @@
 
 #include "bench_support.h"
 #include "host.h"
+#include "media_center_copies.h"
 
 namespace
 {
@@ -43,13 +44,17 @@ void GuideWeek(benchmark::State& state)
   host.SetSetting("password", "demo");
   if (host.Create() != 0)
     return state.SkipWithError("the add-on did not sign in");
-  std::vector<pvrhost::EpgRecord> records;
+  // The entries are kept as the media center keeps them, each in an object of its own.
+  bench::MediaCenterCopies kept;
+  host.SetRecordKeeper(&kept);
+  std::vector<pvrhost::EpgRecord> none;
   double addonTotal = 0, floorTotal = 0;
   for (auto _ : state)
   {
     QueueWeek(fake, week);
+    kept.Clear();
     const Clock::time_point start = Clock::now();
-    host.Guide(kChannel, kFirstMidnight, kFirstMidnight + kDays * 86400, records);
+    host.Guide(kChannel, kFirstMidnight, kFirstMidnight + kDays * 86400, none);
     const double addon = bench::SecondsSince(start);
     state.SetIterationTime(addon);
     addonTotal += addon;
@@ -64,7 +69,7 @@ void GuideWeek(benchmark::State& state)
       parsedAll = parsedAll && parsed;
     }
     floorTotal += bench::SecondsSince(floorStart);
-    if (records.size() != static_cast<size_t>(kDays * perDay - 1) || !parsedAll)
+    if (kept.guide.size() != static_cast<size_t>(kDays * perDay - 1) || !parsedAll)
       return state.SkipWithError("the add-on or the floor did not get the week");
   }
   const double n = static_cast<double>(state.iterations());

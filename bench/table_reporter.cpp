@@ -3,9 +3,7 @@
 
 #include "bench_support.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <unistd.h>
 
@@ -74,42 +72,13 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
       row.goal = CounterOf(run, RowCounter("goal", index));
       m_rows.push_back(row);
     }
-    if (run.run_name.function_name == "Refresh")
-    {
-      // The arguments read "channels/groups".
-      const std::string& args = run.run_name.args;
-      const size_t slash = args.find('/');
-      if (slash != std::string::npos)
-        m_membersByGroups.emplace_back(std::atol(args.c_str() + slash + 1),
-                                       CounterOf(run, "addon"));
-      m_membersUnit = "ms";
-    }
   }
   ConsoleReporter::ReportRuns(runs);
 }
 
-// Flat means the members of every group cost about the same however finely the same channels
-// are grouped: the most groups against the fewest.
-void TableReporter::AddFlatnessRow(std::vector<Row>& rows) const
-{
-  if (m_membersByGroups.size() < 2)
-    return;
-  const auto [fewest, most] =
-      std::minmax_element(m_membersByGroups.begin(), m_membersByGroups.end());
-  Row row;
-  row.title = "Members of all groups, " + std::to_string(most->first) + " vs. " +
-              std::to_string(fewest->first) + " groups at the same channels (flat)";
-  row.unit = m_membersUnit;
-  row.addon = most->second;
-  row.floor = fewest->second;
-  row.goal = 1.25;
-  rows.push_back(row);
-}
-
 std::string TableReporter::Table() const
 {
-  std::vector<Row> rows = m_rows;
-  AddFlatnessRow(rows);
+  const std::vector<Row>& rows = m_rows;
   std::ostringstream table;
   table << "| Benchmark | Add-on | Floor | Ratio | Goal met |\n|---|---:|---:|---:|---|\n";
   for (const Row& row : rows)

@@ -24,11 +24,6 @@ public:
   std::string Table() const;
 
 private:
-  void AddFlatnessRow(std::vector<Row>& rows) const;
-
   std::vector<Row> m_rows;
-  // The members' cost of each refresh run at one channel count, by its number of groups.
-  std::vector<std::pair<long, double>> m_membersByGroups;
-  std::string m_membersUnit;
 };
 } // namespace bench

@@ -183,9 +183,10 @@ int Host::SetSetting_Addon(const char* name, const void* value)
 
 template <typename Operation> int Host::RunRequest(Kind kind, Operation operation)
 {
-  m_handles.push_back(ADDON_HANDLE_STRUCT{this, nullptr, static_cast<int>(m_handles.size() + 1)});
-  const ADDON_HANDLE_STRUCT issued = m_handles.back();
-  m_current = &m_handles.back();
+  ADDON_HANDLE_STRUCT& handle = m_handles[static_cast<size_t>(m_requests) % kHandleRing];
+  handle = ADDON_HANDLE_STRUCT{this, nullptr, ++m_requests};
+  const ADDON_HANDLE_STRUCT issued = handle;
+  m_current = &handle;
   m_running = kind;
   m_channels.clear();
   m_groups.clear();

@@ -1,7 +1,6 @@
 // The test host: loads a PVR add-on as the media center does, serves its callbacks, keeps copies.
 #pragma once
 
-#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,6 +45,18 @@ struct EntryPoints
   AddonAnnounceFunction announce = nullptr;
   const char* (*guiApiVersion)() = nullptr;
   const char* (*minGuiApiVersion)() = nullptr;
+};
+
+// Takes the records handed over in place of the host's own copies and checks, as another host
+// keeps them: the benchmarks keep them as the media center does.
+class RecordKeeper
+{
+public:
+  virtual ~RecordKeeper() = default;
+  virtual void KeepChannel(const PVR_CHANNEL& record) = 0;
+  virtual void KeepGroup(const PVR_CHANNEL_GROUP& record) = 0;
+  virtual void KeepMember(const PVR_CHANNEL_GROUP_MEMBER& record) = 0;
+  virtual void KeepEpg(const EPG_TAG& record) = 0;
 };
 
 class Host
@@ -105,6 +116,10 @@ public:
   // The pointer itself, for tests of its lifetime.
   const char* StreamRaw(int channelUid);
 
+  // While a keeper is set, the records of a request go to it and the request's out stays empty;
+  // null gives them back to the host's own copies.
+  void SetRecordKeeper(RecordKeeper* keeper) { m_keeper = keeper; }
+
   // True while every transfer came with the handle of the request running then and none came
   // outside a request.
   bool HandlesMatched() const { return m_handlesMatched; }
@@ -149,14 +164,19 @@ private:
   CB_AddOnLib m_addonCallbacks{};
   CB_PVRLib m_pvrCallbacks{};
   bool m_created = false;
+  RecordKeeper* m_keeper = nullptr;
 
   std::map<std::string, std::string> m_settings;
   std::vector<std::string> m_settingsAsked;
   std::vector<Notification> m_notifications;
   std::vector<std::string> m_registrationLog;
 
-  // Every request gets a handle of its own, kept alive so that no two requests share an address.
-  std::deque<ADDON_HANDLE_STRUCT> m_handles;
+  // Every request gets a handle of its own, taken in turn from a ring of many: a handle kept past
+  // its request is not the running one for the next thousand requests, and a long benchmark's
+  // millions of requests cost the host no fresh memory each.
+  static constexpr size_t kHandleRing = 1024;
+  std::vector<ADDON_HANDLE_STRUCT> m_handles = std::vector<ADDON_HANDLE_STRUCT>(kHandleRing);
+  int m_requests = 0;
   Kind m_running = Kind::None;
   ADDON_HANDLE m_current = nullptr;
   bool m_handlesMatched = true;

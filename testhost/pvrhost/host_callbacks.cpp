@@ -83,7 +83,11 @@ bool Host::Accept(Kind kind, ADDON_HANDLE handle, const void* entry)
 void Host::TransferChannelCallback(void* addonData, ADDON_HANDLE handle, const PVR_CHANNEL* entry)
 {
   Host& host = Of(addonData);
-  if (host.Accept(Kind::Channels, handle, entry))
+  if (!host.Accept(Kind::Channels, handle, entry))
+    return;
+  if (host.m_keeper != nullptr)
+    host.m_keeper->KeepChannel(*entry);
+  else
     host.m_channels.push_back(CopyChannel(*entry));
 }
 
@@ -91,7 +95,11 @@ void Host::TransferGroupCallback(void* addonData, ADDON_HANDLE handle,
                                  const PVR_CHANNEL_GROUP* entry)
 {
   Host& host = Of(addonData);
-  if (host.Accept(Kind::Groups, handle, entry))
+  if (!host.Accept(Kind::Groups, handle, entry))
+    return;
+  if (host.m_keeper != nullptr)
+    host.m_keeper->KeepGroup(*entry);
+  else
     host.m_groups.push_back(CopyGroup(*entry));
 }
 
@@ -99,14 +107,22 @@ void Host::TransferMemberCallback(void* addonData, ADDON_HANDLE handle,
                                   const PVR_CHANNEL_GROUP_MEMBER* entry)
 {
   Host& host = Of(addonData);
-  if (host.Accept(Kind::Members, handle, entry))
+  if (!host.Accept(Kind::Members, handle, entry))
+    return;
+  if (host.m_keeper != nullptr)
+    host.m_keeper->KeepMember(*entry);
+  else
     host.m_members.push_back(CopyMember(*entry));
 }
 
 void Host::TransferEpgCallback(void* addonData, ADDON_HANDLE handle, const EPG_TAG* entry)
 {
   Host& host = Of(addonData);
-  if (host.Accept(Kind::Guide, handle, entry))
+  if (!host.Accept(Kind::Guide, handle, entry))
+    return;
+  if (host.m_keeper != nullptr)
+    host.m_keeper->KeepEpg(*entry);
+  else
     host.m_epg.push_back(CopyEpg(*entry));
 }
 } // namespace pvrhost

@@ -47,6 +47,49 @@ TEST_F(CreatedHostTest, RecordsAreTheHostsOwnCopiesHandedUnderTheRequestsHandle)
   EXPECT_EQ(m_host.StrayTransfers(), 0);
 }
 
+// Keeps what arrives as text, by kind, and checks nothing.
+struct KeptNames : pvrhost::RecordKeeper
+{
+  void KeepChannel(const pvrhost::PVR_CHANNEL& record) override
+  {
+    kept.push_back("channel " + std::string(record.strChannelName));
+  }
+  void KeepGroup(const pvrhost::PVR_CHANNEL_GROUP& record) override
+  {
+    kept.push_back("group " + std::string(record.strGroupName));
+  }
+  void KeepMember(const pvrhost::PVR_CHANNEL_GROUP_MEMBER& record) override
+  {
+    kept.push_back("member " + std::to_string(record.iChannelUniqueId));
+  }
+  void KeepEpg(const pvrhost::EPG_TAG& record) override
+  {
+    kept.push_back(record.strTitle != nullptr ? record.strTitle : "");
+  }
+  std::vector<std::string> kept;
+};
+
+TEST_F(CreatedHostTest, AKeeperTakesTheRecordsInPlaceOfTheHostsCopiesUntilUnset)
+{
+  m_service.SetCatalogue(kCatalogue);
+  KeptNames keeper;
+  m_host.SetRecordKeeper(&keeper);
+  std::vector<pvrhost::ChannelRecord> tv;
+  std::vector<pvrhost::GroupRecord> groups;
+  std::vector<pvrhost::MemberRecord> members;
+  ASSERT_EQ(m_host.Channels(false, tv), 0);
+  ASSERT_EQ(m_host.Groups(false, groups), 0);
+  ASSERT_EQ(m_host.Members("Talk", members), 0);
+  EXPECT_TRUE(tv.empty() && groups.empty() && members.empty());
+  EXPECT_EQ(keeper.kept, (std::vector<std::string>{"channel One", "channel Two", "group News",
+                                                   "group Talk", "member 21"}));
+  EXPECT_TRUE(m_host.HandlesMatched());
+  m_host.SetRecordKeeper(nullptr);
+  ASSERT_EQ(m_host.Channels(false, tv), 0);
+  EXPECT_EQ(tv.size(), 2u);
+  EXPECT_EQ(keeper.kept.size(), 5u);
+}
+
 TEST_F(CreatedHostTest, GuideTitlesOutliveTheRequestThatHandedThem)
 {
   const int cid = tavro_fake::BuiltInCatalogue().at(0).channels.at(0).id;
