@@ -62,7 +62,7 @@ private:
                        std::string* text = nullptr);
   // Fetches and reads the catalogue aside, and publishes it whole once it holds a channel.
   void FillChannelList();
-  ChannelList FetchChannelList();
+  ChannelList FetchChannelList(size_t& answerBytes);
   bool Login(const std::string& login, const std::string& password);
   void Logout();
   std::string SendHttpRequest(const std::string& url, const ParamList& cookies) const;

@@ -10,9 +10,15 @@
 
 namespace
 {
-// The parsed answer was many small blocks, now free, and the catalogue's few blocks lie below
-// them, so an allocator that returns whole free pages gives them all back. glibc keeps small
-// freed blocks in its bins and by itself returns only the top of its heap: it is asked to.
+// Handing free pages back sweeps every arena of the process, and the next fetch then touches
+// fresh pages: worth it after a large answer, whose parsed tree took about ten times its size,
+// and not after a small one, whose blocks the next allocations reuse.
+constexpr size_t kLargeAnswerBytes = 1 << 20;
+
+// The parsed answer was many small blocks, now free, and the catalogue is a few large ones that
+// share no page with them, so an allocator that returns whole free pages gives them all back.
+// glibc keeps small freed blocks in its bins and by itself returns only the top of its heap:
+// it is asked to.
 void ReturnFreeMemory()
 {
 #ifdef __GLIBC__
@@ -28,27 +34,26 @@ const ChannelList& TavroTV::GetChannelList()
   return m_channelList;
 }
 
-ChannelList TavroTV::FetchChannelList()
+ChannelList TavroTV::FetchChannelList(size_t& answerBytes)
 {
-  ChannelList read;
-  {
-    Json::Value root;
-    if (!CallApiFunction("channel_list", ParamList(), root))
-      return read;
-    read = tavro::ReadChannelList(root);
-  } // the parsed answer goes here, before the catalogue is kept
-  // Copied once the parsed answer is gone: the copy's few blocks are exact and take its freed
-  // place low in the heap, while the blocks read above it go with the rest of it.
-  return ChannelList(read);
+  Json::Value root;
+  std::string answer;
+  if (!CallApiFunction("channel_list", ParamList(), root, &answer))
+    return ChannelList();
+  answerBytes = answer.size();
+  std::string().swap(answer); // parsed: the text is not needed while the answer is read
+  return tavro::ReadChannelList(root);
 }
 
 void TavroTV::FillChannelList()
 {
-  ChannelList channels = FetchChannelList();
+  size_t answerBytes = 0;
+  ChannelList channels = FetchChannelList(answerBytes);
   if (channels.empty())
     return;
   m_channelList = std::move(channels);
-  ReturnFreeMemory();
+  if (answerBytes >= kLargeAnswerBytes)
+    ReturnFreeMemory();
 }
 
 GroupList TavroTV::GetGroupList()

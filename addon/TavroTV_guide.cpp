@@ -1,5 +1,6 @@
 // The programme guide: one "epg" request per UTC date, each day's list cut to the window.
 #include <ctime>
+#include <iterator>
 
 #include "TavroTV.h"
 #include "tavro_answers.h"
@@ -52,15 +53,16 @@ EpgEntryList TavroTV::GetEpg(int channelId, long start, long end)
   // Below the window's end, it always fits a long again.
   for (long long instant = start; instant < end; instant += kSecondsPerDay)
   {
-    const EpgEntryList day = GetEpg(channelId, static_cast<long>(instant));
+    EpgEntryList day = GetEpg(channelId, static_cast<long>(instant));
     if (day.empty())
       break;
     // The cut is by position, as the service lists a day in time order.
     const size_t first =
         FirstPosition(day, [&](const TavroEpgEntry& e) { return e.StartTime > start; });
     const size_t last = FirstPosition(day, [&](const TavroEpgEntry& e) { return e.EndTime > end; });
-    if (first < last)
-      window.insert(window.end(), day.begin() + first, day.begin() + last);
+    if (first < last) // the day's list goes after this, so its entries are moved
+      window.insert(window.end(), std::make_move_iterator(day.begin() + first),
+                    std::make_move_iterator(day.begin() + last));
   }
   return window;
 }

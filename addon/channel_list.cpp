@@ -149,16 +149,23 @@ ChannelList ChannelList::Builder::Build()
     return list;
   const std::size_t groups = m_groups.size();
   list.m_channelTextEnd = static_cast<std::uint32_t>(m_text.size());
-  // The group names follow the channels' texts, in byte order, which the map already keeps.
+  // The group names follow the channels' texts, in byte order.
+  std::vector<const std::pair<const std::string, std::uint32_t>*> byName;
+  byName.reserve(groups);
+  for (const auto& group : m_groups)
+    byName.push_back(&group);
+  std::sort(byName.begin(), byName.end(),
+            [](const auto* left, const auto* right) { return left->first < right->first; });
   std::vector<std::uint32_t> sortedIndex(groups);
   list.m_groupStart.reserve(groups + 1);
-  for (const auto& [name, firstSeen] : m_groups)
+  for (const auto* group : byName)
   {
-    sortedIndex[firstSeen] = static_cast<std::uint32_t>(list.m_groupStart.size());
+    sortedIndex[group->second] = static_cast<std::uint32_t>(list.m_groupStart.size());
     list.m_groupStart.push_back(static_cast<std::uint32_t>(m_text.size()));
-    m_text.append(name);
+    m_text.append(group->first);
   }
   list.m_groupStart.push_back(static_cast<std::uint32_t>(m_text.size()));
+  m_text.shrink_to_fit(); // grown by doubling: the list keeps an exact block
   // Members by counting: the sizes give each group's first slot, and one pass in list order
   // fills the slots, so every group's positions stay in list order.
   list.m_memberStart.assign(groups + 1, 0);
@@ -174,6 +181,7 @@ ChannelList ChannelList::Builder::Build()
   for (std::size_t position = 0; position < m_entries.size(); ++position)
     list.m_members[next[m_entries[position].group]++] = static_cast<std::uint32_t>(position);
   list.m_text = std::move(m_text);
+  m_entries.shrink_to_fit(); // reserved for elements that were no channel
   list.m_entries = std::move(m_entries);
   list.IndexGroups();
   *this = Builder();

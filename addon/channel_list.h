@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // One channel as the service lists it under one group. A view: its texts belong to the
@@ -126,7 +126,7 @@ private:
 class ChannelList::Builder
 {
 public:
-  // An upper bound of the channels to come, so that the list is not grown by copying.
+  // The channels to come, or an upper bound of them, so that the list is not grown by copying.
   void Reserve(std::size_t channels) { m_entries.reserve(channels); }
   // The group of the channels added next. A group that gets no channel is no group.
   void StartGroup(std::string_view name);
@@ -141,8 +141,8 @@ private:
 
   std::string m_text;
   std::vector<Entry> m_entries; // group: its index in the order first seen
-  std::map<std::string, std::uint32_t, std::less<>> m_groups; // name, index first seen
-  std::size_t m_groupBytes = 0;                               // of the distinct names
+  std::unordered_map<std::string, std::uint32_t> m_groups; // name, index first seen
+  std::size_t m_groupBytes = 0;                            // of the distinct names
   std::string m_nextGroup;
   bool m_groupEntered = false; // the group of m_nextGroup is m_group
   std::uint32_t m_group = 0;

@@ -48,9 +48,27 @@ std::string TextMember(const Json::Value& value, const char* name)
   return member.asString();
 }
 
-std::string_view TextView(const Json::Value& value, const char* name, std::string& scratch)
+void FindMembers(const Json::Value& value, const std::string_view* names, size_t count,
+                 const Json::Value** found)
 {
-  const Json::Value& member = Member(value, name);
+  for (size_t i = 0; i < count; ++i)
+    found[i] = &NullValue();
+  if (!value.isObject())
+    return;
+  const auto end = value.end();
+  for (auto member = value.begin(); member != end; ++member)
+  {
+    const char* keyEnd = nullptr;
+    const char* const key = member.memberName(&keyEnd);
+    const std::string_view name(key, static_cast<size_t>(keyEnd - key));
+    for (size_t i = 0; i < count; ++i)
+      if (name == names[i])
+        found[i] = &*member;
+  }
+}
+
+std::string_view TextOf(const Json::Value& member, std::string& scratch)
+{
   const char* begin = nullptr;
   const char* end = nullptr;
   if (member.getString(&begin, &end))
@@ -64,7 +82,11 @@ std::string_view TextView(const Json::Value& value, const char* name, std::strin
 
 bool BoolMember(const Json::Value& value, const char* name)
 {
-  const Json::Value& member = Member(value, name);
+  return TruthOf(Member(value, name));
+}
+
+bool TruthOf(const Json::Value& member)
+{
   if (!member.isBool() && !member.isNumeric())
     return false;
   return member.asBool();

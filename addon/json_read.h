@@ -21,12 +21,19 @@ const Json::Value& Member(const Json::Value& value, const char* name);
 // missing, null, an array or an object gives "".
 std::string TextMember(const Json::Value& value, const char* name);
 
-// The same text, read in place where the member is text; otherwise the text is made in scratch.
-// Valid while both the value and scratch are.
-std::string_view TextView(const Json::Value& value, const char* name, std::string& scratch);
+// The members of an object named in names, found in one pass over its members where a search
+// for each would cost more: found[i] is the member named names[i], null when it is missing or
+// when value is no object.
+void FindMembers(const Json::Value& value, const std::string_view* names, size_t count,
+                 const Json::Value** found);
+
+// The text of TextMember, of the member itself (which may be null), read in place where it is
+// text; otherwise the text is made in scratch. Valid while both the member and scratch are.
+std::string_view TextOf(const Json::Value& member, std::string& scratch);
 
 // asBool of the member: a number counts as true when not zero; anything else as false.
 bool BoolMember(const Json::Value& value, const char* name);
+bool TruthOf(const Json::Value& member);
 
 // asInt of the member: an integer or a real in the signed 32-bit range (truncated), a boolean
 // as 1 or 0, missing or null as 0, another type as 0. Empty for a number out of range.

@@ -24,15 +24,28 @@ bool IsSafeCookieText(const std::string& text, bool inName)
   return true;
 }
 
-// Channel elements that stand for a record, over every group object: the list's exact length.
-size_t CountChannels(const std::vector<const Json::Value*>& groups)
+// A group object and its channels' elements; a group without a "channels" array lists nothing.
+struct GroupElements
 {
-  size_t count = 0;
-  for (const Json::Value* group : groups)
-    if (group->isObject())
-      for (const Json::Value* channel : ArrayMember(*group, "channels"))
-        count += IsRecord(*channel) ? 1 : 0;
-  return count;
+  const Json::Value* group;
+  const Json::Value* channels;
+};
+
+std::vector<GroupElements> GroupsWithChannels(const Json::Value& root, size_t& elements)
+{
+  std::vector<GroupElements> groups;
+  elements = 0;
+  for (const Json::Value* group : ArrayMember(root, "groups"))
+  {
+    if (!group->isObject())
+      continue; // a null group lists nothing; any other element is no group
+    const Json::Value& channels = Member(*group, "channels");
+    if (!channels.isArray())
+      continue;
+    groups.push_back(GroupElements{group, &channels});
+    elements += channels.size();
+  }
+  return groups;
 }
 
 // The texts are read in place where they are text, and copied once, into the list's block.
@@ -43,9 +56,12 @@ struct ChannelScratch
 
 bool AddChannel(ChannelList::Builder& list, const Json::Value& channel, ChannelScratch& scratch)
 {
-  return list.AddChannel(ParseChannelId(TextView(channel, "id", scratch.id)),
-                         TextView(channel, "name", scratch.name),
-                         TextView(channel, "icon", scratch.icon), !BoolMember(channel, "is_video"));
+  static constexpr std::string_view kNames[] = {"id", "name", "icon", "is_video"};
+  const Json::Value* member[4];
+  FindMembers(channel, kNames, 4, member);
+  return list.AddChannel(ParseChannelId(TextOf(*member[0], scratch.id)),
+                         TextOf(*member[1], scratch.name), TextOf(*member[2], scratch.icon),
+                         !TruthOf(*member[3]));
 }
 
 // The reader applied to the parsed text; what an unparsable text reads as otherwise.
@@ -80,17 +96,16 @@ bool IsSessionExpiredAnswer(const Json::Value& root)
 ChannelList ReadChannelList(const Json::Value& root)
 {
   ChannelList::Builder channels;
-  const std::vector<const Json::Value*> groups = ArrayMember(root, "groups");
-  channels.Reserve(CountChannels(groups));
+  size_t elements = 0;
+  const std::vector<GroupElements> groups = GroupsWithChannels(root, elements);
+  channels.Reserve(elements); // every element, unless some are no records
   std::string groupName;
   ChannelScratch scratch;
-  for (const Json::Value* group : groups)
+  for (const GroupElements& group : groups)
   {
-    if (!group->isObject())
-      continue; // a null group lists nothing; any other element is no group
-    channels.StartGroup(TextView(*group, "name", groupName));
-    for (const Json::Value* channel : ArrayMember(*group, "channels"))
-      if (IsRecord(*channel) && !AddChannel(channels, *channel, scratch))
+    channels.StartGroup(TextOf(Member(*group.group, "name"), groupName));
+    for (const Json::Value& channel : *group.channels)
+      if (IsRecord(channel) && !AddChannel(channels, channel, scratch))
         return channels.Build(); // the list is full: what fits is the catalogue
   }
   return channels.Build();
