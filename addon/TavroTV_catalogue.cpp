@@ -11,9 +11,10 @@
 namespace
 {
 // Handing free pages back sweeps every arena of the process, and the next fetch then touches
-// fresh pages: worth it after a large answer, whose parsed tree took about ten times its size,
-// and not after a small one, whose blocks the next allocations reuse.
-constexpr size_t kLargeAnswerBytes = 1 << 20;
+// fresh pages: worth it after a large answer, whose parsed tree took about ten times its size
+// (a catalogue of some thousands of channels), and not after a small one, whose blocks the next
+// allocations reuse.
+constexpr size_t kLargeAnswerBytes = 256 * 1024;
 
 // The parsed answer was many small blocks, now free, and the catalogue is a few large ones that
 // share no page with them, so an allocator that returns whole free pages gives them all back.

@@ -1,6 +1,7 @@
 // The programme guide: one "epg" request per UTC date, each day's list cut to the window.
 #include <ctime>
 #include <iterator>
+#include <vector>
 
 #include "TavroTV.h"
 #include "tavro_answers.h"
@@ -48,7 +49,10 @@ EpgEntryList TavroTV::GetEpg(int channelId, long day)
 
 EpgEntryList TavroTV::GetEpg(int channelId, long start, long end)
 {
-  EpgEntryList window;
+  // Each day's piece is kept as read and the pieces joined once at the end: the window is then
+  // one allocation of its exact length, not a list grown again and again across the days.
+  std::vector<EpgEntryList> days;
+  size_t total = 0;
   // The day instant runs in 64 bits: near 2038 a 32-bit long would overflow and never end.
   // Below the window's end, it always fits a long again.
   for (long long instant = start; instant < end; instant += kSecondsPerDay)
@@ -60,9 +64,17 @@ EpgEntryList TavroTV::GetEpg(int channelId, long start, long end)
     const size_t first =
         FirstPosition(day, [&](const TavroEpgEntry& e) { return e.StartTime > start; });
     const size_t last = FirstPosition(day, [&](const TavroEpgEntry& e) { return e.EndTime > end; });
-    if (first < last) // the day's list goes after this, so its entries are moved
-      window.insert(window.end(), std::make_move_iterator(day.begin() + first),
-                    std::make_move_iterator(day.begin() + last));
+    if (first >= last)
+      continue;
+    day.erase(day.begin() + static_cast<std::ptrdiff_t>(last), day.end());
+    day.erase(day.begin(), day.begin() + static_cast<std::ptrdiff_t>(first));
+    total += day.size();
+    days.push_back(std::move(day));
   }
+  EpgEntryList window;
+  window.reserve(total);
+  for (EpgEntryList& day : days)
+    window.insert(window.end(), std::make_move_iterator(day.begin()),
+                  std::make_move_iterator(day.end()));
   return window;
 }

@@ -80,11 +80,6 @@ std::string_view TextOf(const Json::Value& member, std::string& scratch)
   return scratch;
 }
 
-bool BoolMember(const Json::Value& value, const char* name)
-{
-  return TruthOf(Member(value, name));
-}
-
 bool TruthOf(const Json::Value& member)
 {
   if (!member.isBool() && !member.isNumeric())
@@ -92,9 +87,8 @@ bool TruthOf(const Json::Value& member)
   return member.asBool();
 }
 
-std::optional<int> IntMember(const Json::Value& value, const char* name)
+std::optional<int> IntOf(const Json::Value& member)
 {
-  const Json::Value& member = Member(value, name);
   if (member.isBool())
     return member.asBool() ? 1 : 0;
   if (!member.isNumeric())

@@ -32,12 +32,11 @@ void FindMembers(const Json::Value& value, const std::string_view* names, size_t
 std::string_view TextOf(const Json::Value& member, std::string& scratch);
 
 // asBool of the member: a number counts as true when not zero; anything else as false.
-bool BoolMember(const Json::Value& value, const char* name);
 bool TruthOf(const Json::Value& member);
 
 // asInt of the member: an integer or a real in the signed 32-bit range (truncated), a boolean
 // as 1 or 0, missing or null as 0, another type as 0. Empty for a number out of range.
-std::optional<int> IntMember(const Json::Value& value, const char* name);
+std::optional<int> IntOf(const Json::Value& member);
 
 // The elements of an array member, in index order; nothing for any other type.
 std::vector<const Json::Value*> ArrayMember(const Json::Value& value, const char* name);

@@ -113,16 +113,20 @@ ChannelList ReadChannelList(const Json::Value& root)
 
 EpgEntryList ReadEpgDay(const Json::Value& root)
 {
+  static constexpr std::string_view kNames[] = {"progname", "ut_start", "ut_end"};
   EpgEntryList entries;
+  std::string scratch;
   for (const Json::Value* programme : ArrayMember(root, "epg"))
   {
     if (!IsRecord(*programme))
       continue;
-    const std::optional<int> start = IntMember(*programme, "ut_start");
-    const std::optional<int> end = IntMember(*programme, "ut_end");
+    const Json::Value* member[3];
+    FindMembers(*programme, kNames, 3, member);
+    const std::optional<int> start = IntOf(*member[1]);
+    const std::optional<int> end = IntOf(*member[2]);
     if (!start || !end)
       continue; // a time that no 32-bit instant can hold: the programme can't be placed
-    entries.push_back(TavroEpgEntry{TextMember(*programme, "progname"), *start, *end});
+    entries.push_back(TavroEpgEntry{std::string(TextOf(*member[0], scratch)), *start, *end});
   }
   return entries;
 }
