@@ -11,23 +11,19 @@
 // character.
 void CopyToField(char* field, size_t fieldSize, std::string_view text);
 
-// The same for a field of a record that is filled again for every entry, with the text given
-// in two pieces that are copied as if joined. The field's bytes from `used` on must be zero;
-// only those up to `used` that the new text does not cover are cleared, which leaves the field
-// as CopyToField leaves it. `used` becomes the length of the text copied.
-void RewriteField(char* field, size_t fieldSize, size_t& used, std::string_view first,
-                  std::string_view second = std::string_view());
+// The same for a field of a record that is filled again for every entry. The field's bytes from
+// `used` on must be zero; only those up to `used` that the new text does not cover are cleared,
+// which leaves the field as CopyToField leaves it. `used` becomes the length of the text copied.
+void RewriteField(char* field, size_t fieldSize, size_t& used, std::string_view text);
 
 template <size_t N> void CopyToField(char (&field)[N], std::string_view text)
 {
   CopyToField(field, N, text);
 }
 
-template <size_t N>
-void RewriteField(char (&field)[N], size_t& used, std::string_view first,
-                  std::string_view second = std::string_view())
+template <size_t N> void RewriteField(char (&field)[N], size_t& used, std::string_view text)
 {
-  RewriteField(field, N, used, first, second);
+  RewriteField(field, N, used, text);
 }
 
 // The zero-terminated text at the start of a host field, never read past the field's end.

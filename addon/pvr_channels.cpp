@@ -12,29 +12,47 @@ namespace
 {
 // One channel record serves every channel of a request. It is zeroed once, and each text field
 // is cleared only as far as the previous channel's text reached, so every record handed over is
-// byte for byte a zeroed record filled anew, without clearing 3 KiB per channel.
+// byte for byte a zeroed record filled anew, without clearing 3 KiB per channel. The stream and
+// icon addresses begin alike for every channel, so their beginnings are written once; what
+// follows is cut as the whole address would be, as long as at least three bytes of the field
+// remain after the beginning (a cut looks back at most three bytes).
+constexpr std::string_view kStreamPrefix = "pvr://stream/";
+constexpr std::string_view kSiteAddress = TAVRO_SITE_URL;
+static_assert(kStreamPrefix.size() + 4 <= sizeof(PVR_CHANNEL::strStreamURL) &&
+                  kSiteAddress.size() + 4 <= sizeof(PVR_CHANNEL::strIconPath),
+              "the addresses' beginnings leave room to cut what follows");
+
 class ChannelRecordFiller
 {
 public:
-  ChannelRecordFiller() { memset(&m_record, 0, sizeof(m_record)); }
+  ChannelRecordFiller();
   const PVR_CHANNEL& Fill(const TavroChannel& channel);
 
 private:
   PVR_CHANNEL m_record;
-  size_t m_nameUsed = 0, m_urlUsed = 0, m_iconUsed = 0;
+  size_t m_nameUsed = 0, m_idUsed = 0, m_iconPathUsed = 0;
 };
+
+ChannelRecordFiller::ChannelRecordFiller()
+{
+  memset(&m_record, 0, sizeof(m_record));
+  memcpy(m_record.strStreamURL, kStreamPrefix.data(), kStreamPrefix.size());
+  memcpy(m_record.strIconPath, kSiteAddress.data(), kSiteAddress.size());
+}
 
 const PVR_CHANNEL& ChannelRecordFiller::Fill(const TavroChannel& channel)
 {
   m_record.iUniqueId = static_cast<unsigned int>(channel.Id);
   m_record.bIsRadio = channel.IsRadio;
-  RewriteField(m_record.strChannelName, m_nameUsed, channel.Name);
-  static constexpr std::string_view kStreamPrefix = "pvr://stream/";
+  RewriteField(m_record.strChannelName, sizeof(m_record.strChannelName), m_nameUsed, channel.Name);
   char id[16];
   const char* const idEnd = std::to_chars(id, id + sizeof(id), channel.Id).ptr;
-  RewriteField(m_record.strStreamURL, m_urlUsed, kStreamPrefix,
+  RewriteField(m_record.strStreamURL + kStreamPrefix.size(),
+               sizeof(m_record.strStreamURL) - kStreamPrefix.size(), m_idUsed,
                std::string_view(id, static_cast<size_t>(idEnd - id)));
-  RewriteField(m_record.strIconPath, m_iconUsed, TAVRO_SITE_URL, channel.IconPath);
+  RewriteField(m_record.strIconPath + kSiteAddress.size(),
+               sizeof(m_record.strIconPath) - kSiteAddress.size(), m_iconPathUsed,
+               channel.IconPath);
   return m_record;
 }
 

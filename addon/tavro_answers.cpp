@@ -24,26 +24,28 @@ bool IsSafeCookieText(const std::string& text, bool inName)
   return true;
 }
 
-// A group object and its channels' elements; a group without a "channels" array lists nothing.
+// A group's name and its channels' elements; a group without a "channels" array lists nothing.
 struct GroupElements
 {
-  const Json::Value* group;
+  const Json::Value* name;
   const Json::Value* channels;
 };
 
 std::vector<GroupElements> GroupsWithChannels(const Json::Value& root, size_t& elements)
 {
+  static constexpr std::string_view kNames[] = {"name", "channels"};
   std::vector<GroupElements> groups;
   elements = 0;
   for (const Json::Value* group : ArrayMember(root, "groups"))
   {
     if (!group->isObject())
       continue; // a null group lists nothing; any other element is no group
-    const Json::Value& channels = Member(*group, "channels");
-    if (!channels.isArray())
+    const Json::Value* member[2];
+    FindMembers(*group, kNames, 2, member);
+    if (!member[1]->isArray())
       continue;
-    groups.push_back(GroupElements{group, &channels});
-    elements += channels.size();
+    groups.push_back(GroupElements{member[0], member[1]});
+    elements += member[1]->size();
   }
   return groups;
 }
@@ -103,7 +105,7 @@ ChannelList ReadChannelList(const Json::Value& root)
   ChannelScratch scratch;
   for (const GroupElements& group : groups)
   {
-    channels.StartGroup(TextOf(Member(*group.group, "name"), groupName));
+    channels.StartGroup(TextOf(*group.name, groupName));
     for (const Json::Value& channel : *group.channels)
       if (IsRecord(channel) && !AddChannel(channels, channel, scratch))
         return channels.Build(); // the list is full: what fits is the catalogue
