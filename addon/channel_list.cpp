@@ -142,22 +142,18 @@ bool ChannelList::Builder::AddChannel(int id, std::string_view name, std::string
   return true;
 }
 
-ChannelList ChannelList::Builder::Build()
+// The group names follow the channels' texts, in byte order. Gives each group's index in that
+// order, by its index in the order first seen.
+std::vector<std::uint32_t> ChannelList::Builder::AppendGroupNames(ChannelList& list)
 {
-  ChannelList list;
-  if (m_entries.empty())
-    return list;
-  const std::size_t groups = m_groups.size();
-  list.m_channelTextEnd = static_cast<std::uint32_t>(m_text.size());
-  // The group names follow the channels' texts, in byte order.
   std::vector<const std::pair<const std::string, std::uint32_t>*> byName;
-  byName.reserve(groups);
+  byName.reserve(m_groups.size());
   for (const auto& group : m_groups)
     byName.push_back(&group);
   std::sort(byName.begin(), byName.end(),
             [](const auto* left, const auto* right) { return left->first < right->first; });
-  std::vector<std::uint32_t> sortedIndex(groups);
-  list.m_groupStart.reserve(groups + 1);
+  std::vector<std::uint32_t> sortedIndex(m_groups.size());
+  list.m_groupStart.reserve(m_groups.size() + 1);
   for (const auto* group : byName)
   {
     sortedIndex[group->second] = static_cast<std::uint32_t>(list.m_groupStart.size());
@@ -165,23 +161,37 @@ ChannelList ChannelList::Builder::Build()
     m_text.append(group->first);
   }
   list.m_groupStart.push_back(static_cast<std::uint32_t>(m_text.size()));
-  m_text.shrink_to_fit(); // grown by doubling: the list keeps an exact block
-  // Members by counting: the sizes give each group's first slot, and one pass in list order
-  // fills the slots, so every group's positions stay in list order.
-  list.m_memberStart.assign(groups + 1, 0);
+  return sortedIndex;
+}
+
+// Members by counting: the sizes give each group's first slot, and one pass in list order
+// fills the slots, so every group's positions stay in list order.
+void ChannelList::Builder::CountMembers(ChannelList& list, const std::vector<std::uint32_t>& sorted)
+{
+  list.m_memberStart.assign(m_groups.size() + 1, 0);
   for (Entry& entry : m_entries)
   {
-    entry.group = sortedIndex[entry.group];
+    entry.group = sorted[entry.group];
     ++list.m_memberStart[entry.group + 1];
   }
-  for (std::size_t group = 0; group < groups; ++group)
+  for (std::size_t group = 0; group < m_groups.size(); ++group)
     list.m_memberStart[group + 1] += list.m_memberStart[group];
   std::vector<std::uint32_t> next(list.m_memberStart.begin(), list.m_memberStart.end() - 1);
   list.m_members.resize(m_entries.size());
   for (std::size_t position = 0; position < m_entries.size(); ++position)
     list.m_members[next[m_entries[position].group]++] = static_cast<std::uint32_t>(position);
+}
+
+ChannelList ChannelList::Builder::Build()
+{
+  ChannelList list;
+  if (m_entries.empty())
+    return list;
+  list.m_channelTextEnd = static_cast<std::uint32_t>(m_text.size());
+  CountMembers(list, AppendGroupNames(list));
+  m_text.shrink_to_fit();    // grown by doubling: the list keeps an exact block
+  m_entries.shrink_to_fit(); // reserved also for elements that were no channel
   list.m_text = std::move(m_text);
-  m_entries.shrink_to_fit(); // reserved for elements that were no channel
   list.m_entries = std::move(m_entries);
   list.IndexGroups();
   *this = Builder();

@@ -138,6 +138,8 @@ public:
 
 private:
   bool EnterGroup(std::size_t channelBytes);
+  std::vector<std::uint32_t> AppendGroupNames(ChannelList& list);
+  void CountMembers(ChannelList& list, const std::vector<std::uint32_t>& sorted);
 
   std::string m_text;
   std::vector<Entry> m_entries; // group: its index in the order first seen
