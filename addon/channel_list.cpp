@@ -23,7 +23,7 @@ std::uint32_t HashOf(std::string_view name)
 ChannelList::ChannelList(std::initializer_list<TavroChannel> channels)
 {
   Builder builder;
-  builder.Reserve(channels.size());
+  builder.Reserve(channels.size(), channels.size());
   for (const TavroChannel& channel : channels)
   {
     builder.StartGroup(channel.GroupName);

@@ -126,8 +126,13 @@ private:
 class ChannelList::Builder
 {
 public:
-  // The channels to come, or an upper bound of them, so that the list is not grown by copying.
-  void Reserve(std::size_t channels) { m_entries.reserve(channels); }
+  // The channels and groups to come, or upper bounds of them, so that the list is not grown by
+  // copying.
+  void Reserve(std::size_t channels, std::size_t groups)
+  {
+    m_entries.reserve(channels);
+    m_groups.reserve(groups);
+  }
   // The group of the channels added next. A group that gets no channel is no group.
   void StartGroup(std::string_view name);
   // Appends a channel to the group started last (the unnamed group if none was). False, and

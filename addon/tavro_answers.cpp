@@ -100,7 +100,7 @@ ChannelList ReadChannelList(const Json::Value& root)
   ChannelList::Builder channels;
   size_t elements = 0;
   const std::vector<GroupElements> groups = GroupsWithChannels(root, elements);
-  channels.Reserve(elements); // every element, unless some are no records
+  channels.Reserve(elements, groups.size()); // unless some elements are no records
   std::string groupName;
   ChannelScratch scratch;
   for (const GroupElements& group : groups)
