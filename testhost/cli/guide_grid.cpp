@@ -9,6 +9,9 @@ namespace pvrhost_cli
 {
 namespace
 {
+constexpr int kWidestName = 22;
+constexpr int kNarrowestName = 14;
+
 // The time scale above the rows: a clock at every half hour, over a tick.
 std::string Scale(const GridShape& shape, int cells, long long secondsPerCell)
 {
@@ -52,6 +55,23 @@ std::string Row(const GuideRow& row, const GridShape& shape, int cells, long lon
   return line + "\n";
 }
 } // namespace
+
+GridShape FitGrid(long long from, int hours, int cells)
+{
+  GridShape shape;
+  shape.from = from;
+  shape.hours = hours;
+  for (const int minutes : {1, 2, 3, 5, 6, 10, 15, 30})
+  {
+    shape.minutesPerCell = minutes;
+    shape.nameCells = std::min(kWidestName, cells - 1 - hours * 60 / minutes);
+    if (shape.nameCells >= kNarrowestName)
+      return shape;
+  }
+  // Narrower than any scale: the terminal wraps the grid.
+  shape.nameCells = kNarrowestName;
+  return shape;
+}
 
 std::string GuideGrid(const SessionData& data, const GridShape& shape)
 {
