@@ -61,7 +61,10 @@ TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "") << "nothing is drawn when stderr is no terminal";
 
+  // A channel of two groups is listed under each: listings and channels differ.
   std::set<int> ids;
+  std::set<int> tvIds;
+  std::set<int> radioIds;
   size_t tv = 0;
   size_t radio = 0;
   const tavro_fake::Channel* firstTv = nullptr;
@@ -69,16 +72,19 @@ TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
     for (const tavro_fake::Channel& channel : group.channels)
     {
       ids.insert(channel.id);
+      (channel.isVideo ? tvIds : radioIds).insert(channel.id);
       (channel.isVideo ? tv : radio) += 1;
       if (channel.isVideo && firstTv == nullptr)
         firstTv = &channel;
     }
   ASSERT_NE(firstTv, nullptr);
+  ASSERT_GT(tv, tvIds.size()) << "the catalogue lists a channel in two groups";
   const size_t groups = tavro_fake::BuiltInCatalogue().size();
   for (const std::string& line :
        {std::string("sign-in: ok"),
-        "channels: " + std::to_string(tv) + " TV, " + std::to_string(radio) + " radio, " +
-            std::to_string(ids.size()) + " distinct",
+        "channels: " + std::to_string(tvIds.size()) + " TV, " + std::to_string(radioIds.size()) +
+            " radio",
+        "listings: " + std::to_string(tv) + " TV, " + std::to_string(radio) + " radio",
         "groups: " + std::to_string(groups) + " TV, 0 radio", std::string("channels by group:"),
         std::string("guide of the next 3 hours"),
         "stream of channel " + std::to_string(firstTv->id) + " " + firstTv->name + ": http://",
@@ -146,5 +152,20 @@ TEST(SessionTest, FailuresGiveOneLineAndTheirStatus)
   const std::map<std::string, int> counts = e2e::RequestCounts(fake.Stop());
   EXPECT_EQ(counts.at("login"), 1) << "only the refused sign-in reached the service";
   EXPECT_EQ(counts.count("channel_list"), 0u);
+}
+
+TEST(SessionTest, TuningAChannelOutsideTheCatalogueStopsBeforeAnyStream)
+{
+  e2e::FakeCommand fake;
+  ASSERT_GT(fake.Port(), 0);
+  const e2e::Finished run =
+      e2e::RunPvrHost(Session("demo", {"--tune", "999999"}), Through(fake.ProxyUrl()));
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.err, "pvr-host: --tune 999999: the catalogue has no such channel\n");
+  EXPECT_EQ(run.out, "");
+  const std::map<std::string, int> counts = e2e::RequestCounts(fake.Stop());
+  EXPECT_EQ(counts.count("get_url"), 0u);
+  EXPECT_EQ(counts.count("epg"), 0u) << "the guide waits for a channel that can be tuned";
+  EXPECT_EQ(counts.at("logout"), 1) << "the add-on is destroyed before the host ends";
 }
 } // namespace
