@@ -25,6 +25,8 @@
 
 namespace pvrhost_cli
 {
+using namespace xbmc;
+
 namespace
 {
 constexpr int kConnectSeconds = 10;
