@@ -30,7 +30,7 @@ rm -f "$build/table.md"
 built=$(wc -l <"$run")
 "$build/bench/tavro_bench" --table="$build/table.md" "$@" >>"$run" 2>&1 || failed "tavro_bench"
 # Options such as --help or --benchmark_list_tests make no table: their output is shown instead.
-if [[ -s "$build/table.md" ]]; then
+if [[ -f "$build/table.md" ]] && (($(wc -l <"$build/table.md") > 2)); then
   cat "$build/table.md"
 else
   tail -n +"$((built + 1))" "$run"
