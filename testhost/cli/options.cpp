@@ -61,8 +61,8 @@ bool ParseSimulation(const std::string& kind, pvrhost::Simulate& simulate)
   return true;
 }
 
-// The session's options: a value that is missing, another option or a step was forgotten, and
-// taking it would leave the command line with a different meaning from the one intended.
+// The session's options. A value that is missing, or is another option or a step, was forgotten:
+// taking that word as the value would give the command line another meaning.
 bool ParseSessionOption(const std::string& option, const char* value, Options& options,
                         std::string& error)
 {
