@@ -37,7 +37,8 @@ public:
 
   // The guide of the channel for the UTC day that holds the instant.
   EpgEntryList GetEpg(int channelId, long day);
-  // The guide of the channel for a window, gathered day by day.
+  // Every programme of the channel that overlaps the window, gathered date by date from the
+  // start's through that of the end's last second, until a date has no guide.
   EpgEntryList GetEpg(int channelId, long start, long end);
 
   // The channel's current stream address, or empty when the service gives none.
