@@ -56,10 +56,9 @@ std::string Row(const GuideRow& row, const GridShape& shape, int cells, long lon
 }
 } // namespace
 
-GridShape FitGrid(long long from, int hours, int cells)
+GridShape FitGrid(int hours, int cells)
 {
   GridShape shape;
-  shape.from = from;
   shape.hours = hours;
   for (const int minutes : {1, 2, 3, 5, 6, 10, 15, 30})
   {
