@@ -12,17 +12,19 @@ namespace
 constexpr int kWidestName = 22;
 constexpr int kNarrowestName = 14;
 
-// The time scale above the rows: a clock at every half hour, over a tick.
+// The time scale above the rows: a clock at every half hour, over a tick, and a dot every five
+// cells from the half hour when five cells divide it.
 std::string Scale(const GridShape& shape, int cells, long long secondsPerCell)
 {
   std::string clocks(static_cast<size_t>(shape.nameCells + 1), ' ');
   std::string ticks = clocks;
+  const long long dotSeconds = 1800 % (5 * secondsPerCell) == 0 ? 5 * secondsPerCell : 1800;
   int used = 0;
   for (int cell = 0; cell < cells; ++cell)
   {
     const long long at = shape.from + cell * secondsPerCell;
     const bool halfHour = at % 1800 < secondsPerCell;
-    ticks += halfHour ? '|' : (cell % 5 == 0 ? '.' : ' ');
+    ticks += halfHour ? '|' : (at % 1800 % dotSeconds < secondsPerCell ? '.' : ' ');
     if (halfHour && cell >= used && cell + 5 <= cells)
     {
       clocks += std::string(static_cast<size_t>(cell - used), ' ') + ClockText(at);
