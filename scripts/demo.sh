@@ -41,6 +41,7 @@ echo "=== the fake Tavro TV service listens on 127.0.0.1:$port ==="
 # Only the proxy variable below may decide where the add-on's requests go.
 unset all_proxy ALL_PROXY HTTP_PROXY NO_PROXY
 page=$build/guide.html
+rm -f "$page"
 status=0
 http_proxy=http://127.0.0.1:$port no_proxy='' \
   "$build/testhost/pvr-host" --addon "$build/pvr.tavrotv/pvr.tavrotv.so" \
@@ -55,7 +56,7 @@ if answered=$(grep -E '^[a-z_]+ [0-9]+$' "$work/log"); then
 else
   echo "  none: nothing was asked of the fake service"
 fi
-if ((status == 0)); then
+if [[ -f "$page" ]]; then
   echo "the guide as a page: $page"
 fi
 exit "$status"
