@@ -23,10 +23,10 @@ run_suite() { # NAME CMAKE-ARGS...
 unset no_proxy NO_PROXY http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 
 # The normal build is the add-on as it ships, abort bounds included. The sanitizer build shortens
-# the stall bound, which shows that the bound holds whatever its value.
+# the stall and connect bounds, which shows that the bounds hold whatever their values.
 run_suite normal
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run_suite sanitize -DTAVRO_SANITIZE=ON -DTAVRO_LOW_SPEED_TIME=2
+  run_suite sanitize -DTAVRO_SANITIZE=ON -DTAVRO_LOW_SPEED_TIME=2 -DTAVRO_CONNECT_TIMEOUT=2
 
 echo "=== fuzzers ==="
 bash scripts/test-fuzz.sh 30
