@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <mutex>
 #include <string>
 
 #include "tavro_types.h"
@@ -55,6 +56,14 @@ public:
   static std::string EncodeQueryText(const std::string& text);
 
 private:
+  // The cookies as they stand, and how many sign-ins have set them so far.
+  struct Session
+  {
+    ParamList cookies;
+    unsigned signIns = 0;
+  };
+  Session CurrentSession() const;
+
   // CallApiFunction for the client's own readers: the answer also comes parsed, once, into root.
   // False when the answer does not parse.
   bool CallApiFunction(const std::string& name, const ParamList& params, Json::Value& root,
@@ -67,6 +76,10 @@ private:
   std::string m_login;
   std::string m_password;
   ParamList m_sessionCookie;
+  unsigned m_signIns = 0;
+  // Guards the session cookie and the sign-in count: the host calls from several threads, and a
+  // renewal writes the cookie that every exchange sends. Never held during an exchange.
+  mutable std::mutex m_sessionMutex;
   ChannelList m_channelList;
   std::map<std::string, std::vector<size_t>> m_groupMembers; // built once the catalogue is filled
 };
