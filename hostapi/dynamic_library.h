@@ -29,3 +29,9 @@ private:
 
 // The folder and the file name joined with exactly one '/'.
 std::string JoinPath(const std::string& folder, const std::string& file);
+
+// Opens one of the media center's callback libraries: relativePath below the base folder that
+// the callback block names. On Android, when that file does not exist, androidName in the
+// folder that XBMC_ANDROID_LIBS names. False when the block names no folder or nothing loads.
+bool OpenCallbackLibrary(DynamicLibrary& library, void* callbackBlock, const char* relativePath,
+                         const char* androidName);

@@ -16,10 +16,8 @@ CHelper_libXBMC_addon::~CHelper_libXBMC_addon()
 
 bool CHelper_libXBMC_addon::RegisterMe(void* handle)
 {
-  const AddonCB* block = static_cast<const AddonCB*>(handle);
-  if (block == nullptr || block->libPath == nullptr)
-    return false;
-  if (!m_library.Open(JoinPath(block->libPath, XBMC_ADDON_CALLBACK_LIBRARY)))
+  if (!OpenCallbackLibrary(m_library, handle, XBMC_ADDON_CALLBACK_LIBRARY,
+                           XBMC_ANDROID_ADDON_CALLBACK_LIBRARY))
     return false;
   XBMC_register_me_fn registerMe = nullptr;
   if (!m_library.Resolve("XBMC_register_me", registerMe) ||
@@ -36,7 +34,7 @@ bool CHelper_libXBMC_addon::GetSetting(const char* settingName, void* settingVal
 {
   if (m_Callbacks == nullptr)
     return false;
-  return m_getSetting(m_Handle, m_Callbacks, settingName, settingValue, kSettingBufferSize);
+  return m_getSetting(m_Handle, m_Callbacks, settingName, settingValue);
 }
 
 void CHelper_libXBMC_addon::QueueNotification(const queue_msg type, const char* format, ...)

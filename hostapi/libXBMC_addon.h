@@ -22,11 +22,11 @@ public:
   // registers. False when the library is missing, a function is missing or the host refuses.
   bool RegisterMe(void* handle);
 
-  // The size of the buffer that GetSetting fills: a value of up to 1023 bytes and its NUL.
+  // The size of the buffer that the add-on hands GetSetting: a value of up to 1023 bytes and
+  // its NUL.
   static constexpr size_t kSettingBufferSize = 1024;
-  // Writes the setting's value as NUL-terminated text into settingValue, which must hold
-  // kSettingBufferSize bytes. The host writes nothing and answers false for a value that does
-  // not fit, so a long value can never run past the buffer.
+  // The media center copies the setting's whole value and its NUL into settingValue. It is told
+  // no size, so the add-on cannot bound that copy: a value must fit kSettingBufferSize bytes.
   bool GetSetting(const char* settingName, void* settingValue);
   void QueueNotification(const queue_msg type, const char* format, ...)
       __attribute__((format(printf, 3, 4)));

@@ -11,10 +11,8 @@ CHelper_libXBMC_pvr::~CHelper_libXBMC_pvr()
 
 bool CHelper_libXBMC_pvr::RegisterMe(void* handle)
 {
-  const AddonCB* block = static_cast<const AddonCB*>(handle);
-  if (block == nullptr || block->libPath == nullptr)
-    return false;
-  if (!m_library.Open(JoinPath(block->libPath, XBMC_PVR_CALLBACK_LIBRARY)))
+  if (!OpenCallbackLibrary(m_library, handle, XBMC_PVR_CALLBACK_LIBRARY,
+                           XBMC_ANDROID_PVR_CALLBACK_LIBRARY))
     return false;
   PVR_register_me_fn registerMe = nullptr;
   if (!m_library.Resolve("PVR_register_me", registerMe) ||

@@ -2,20 +2,20 @@
 // Every one takes the callback block (hdl) and the table that its "*_register_me" returned (cb).
 #pragma once
 
-#include <cstddef>
-
 #include "xbmc_pvr_types.h"
 
 extern "C"
 {
-  // libXBMC_addon.so
+  // The add-on library. A null registration means the media center refused.
   typedef void* (*XBMC_register_me_fn)(void* hdl);
   typedef void (*XBMC_unregister_me_fn)(void* hdl, void* cb);
-  typedef bool (*XBMC_get_setting_fn)(void* hdl, void* cb, const char* name, void* value,
-                                      size_t size);
+  // For a text setting the media center copies the whole value and its NUL into value: it is
+  // told no size and checks none.
+  typedef bool (*XBMC_get_setting_fn)(void* hdl, void* cb, const char* name, void* value);
+  // The text is already formatted; type is an ADDON::queue_msg.
   typedef void (*XBMC_queue_notification_fn)(void* hdl, void* cb, int type, const char* text);
 
-  // libXBMC_pvr.so
+  // The PVR library.
   typedef void* (*PVR_register_me_fn)(void* hdl);
   typedef void (*PVR_unregister_me_fn)(void* hdl, void* cb);
   typedef void (*PVR_transfer_channel_entry_fn)(void* hdl, void* cb, ADDON_HANDLE,

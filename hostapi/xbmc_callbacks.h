@@ -1,44 +1,36 @@
-// The callback block that the host hands to ADDON_Create, and the host's callback tables.
+// The callback block that the media center hands to ADDON_Create, and where its two callback
+// libraries lie.
 //
-// The host passes one AddonCB. Its two callback libraries, libXBMC_addon.so and libXBMC_pvr.so,
-// lie in the folder libPath names. Each library's "*_register_me" asks the host (through the
-// block's RegisterMe functions) for its table of callbacks; a null table means the host refused.
+// Only the block's first member concerns the add-on: the base folder of the callback libraries.
+// The rest is the media center's own, and the helpers hand the block's address back to its
+// libraries unchanged.
 #pragma once
-
-#include <cstddef>
-
-#include "xbmc_pvr_types.h"
 
 extern "C"
 {
-  struct CB_AddOnLib
-  {
-    // Writes the value and its terminating NUL into value, which holds size bytes. Returns false,
-    // writing nothing, when the host has no such setting or its value does not fit.
-    bool (*GetSetting)(void* addonData, const char* name, void* value, size_t size);
-    void (*QueueNotification)(void* addonData, int type, const char* text);
-  };
-
-  struct CB_PVRLib
-  {
-    void (*TransferChannelEntry)(void* addonData, ADDON_HANDLE, const PVR_CHANNEL*);
-    void (*TransferChannelGroup)(void* addonData, ADDON_HANDLE, const PVR_CHANNEL_GROUP*);
-    void (*TransferChannelGroupMember)(void* addonData, ADDON_HANDLE,
-                                       const PVR_CHANNEL_GROUP_MEMBER*);
-    void (*TransferEpgEntry)(void* addonData, ADDON_HANDLE, const EPG_TAG*);
-  };
-
   struct AddonCB
   {
-    const char* libPath; // folder of the callback libraries, with or without a trailing '/'
-    void* addonData;     // the host's own; handed back with every callback
-    CB_AddOnLib* (*AddOnLib_RegisterMe)(void* addonData);
-    void (*AddOnLib_UnRegisterMe)(void* addonData, CB_AddOnLib* cb);
-    CB_PVRLib* (*PVRLib_RegisterMe)(void* addonData);
-    void (*PVRLib_UnRegisterMe)(void* addonData, CB_PVRLib* cb);
+    const char* libPath; // base folder of the callback libraries, with or without a trailing '/'
+    // further members belong to the media center
   };
 }
 
-// File names of the two callback libraries inside AddonCB::libPath.
-#define XBMC_ADDON_CALLBACK_LIBRARY "libXBMC_addon.so"
-#define XBMC_PVR_CALLBACK_LIBRARY "libXBMC_pvr.so"
+// The media center names its libraries for the platform it was built for.
+#if defined(__x86_64__)
+#define XBMC_CALLBACK_ARCH "x86_64-linux"
+#elif defined(__i386__)
+#define XBMC_CALLBACK_ARCH "i486-linux"
+#elif defined(__ARMEL__)
+#define XBMC_CALLBACK_ARCH "arm" // every 32-bit ARM build, Android's armeabi-v7a included
+#else
+#error "the media center ships callback libraries for x86-64, 32-bit x86 and 32-bit ARM only"
+#endif
+
+// Each library's folder and file name below AddonCB::libPath.
+#define XBMC_ADDON_CALLBACK_LIBRARY "library.xbmc.addon/libXBMC_addon-" XBMC_CALLBACK_ARCH ".so"
+#define XBMC_PVR_CALLBACK_LIBRARY "library.xbmc.pvr/libXBMC_pvr-" XBMC_CALLBACK_ARCH ".so"
+// On Android, where the media center's own folder may hold no such file, the libraries lie in
+// the folder that this environment variable names, under these names.
+#define XBMC_ANDROID_LIBS_VARIABLE "XBMC_ANDROID_LIBS"
+#define XBMC_ANDROID_ADDON_CALLBACK_LIBRARY "libXBMC_addon-arm.so"
+#define XBMC_ANDROID_PVR_CALLBACK_LIBRARY "libXBMC_pvr-arm.so"

@@ -1,12 +1,13 @@
-// libXBMC_addon.so: the host's add-on callback library, forwarding each call to the host's table.
+// libXBMC_addon-<ARCH>.so: the host's add-on callback library, forwarding each call to the host's
+// table.
 //
 // Built once complete and once without XBMC_queue_notification (HOST_OMIT_QUEUE_NOTIFICATION), so
 // that the host can show an add-on a library that lacks a function.
-#include <cstddef>
-
-#include "xbmc_callbacks.h"
+#include "xbmc_callback_block.h"
 
 #define HOST_EXPORT extern "C" __attribute__((visibility("default")))
+
+using namespace xbmc;
 
 namespace
 {
@@ -36,12 +37,12 @@ HOST_EXPORT void XBMC_unregister_me(void* hdl, void* cb)
     block->AddOnLib_UnRegisterMe(block->addonData, Table(cb));
 }
 
-HOST_EXPORT bool XBMC_get_setting(void* hdl, void* cb, const char* name, void* value, size_t size)
+HOST_EXPORT bool XBMC_get_setting(void* hdl, void* cb, const char* name, void* value)
 {
   const AddonCB* block = Block(hdl);
   if (block == nullptr || cb == nullptr || Table(cb)->GetSetting == nullptr)
     return false;
-  return Table(cb)->GetSetting(block->addonData, name, value, size);
+  return Table(cb)->GetSetting(block->addonData, name, value);
 }
 
 #ifndef HOST_OMIT_QUEUE_NOTIFICATION

@@ -1,10 +1,13 @@
-// libXBMC_pvr.so: the host's PVR callback library, forwarding each record to the host's table.
+// libXBMC_pvr-<ARCH>.so: the host's PVR callback library, forwarding each record to the host's
+// table.
 //
 // Built once complete and once without PVR_transfer_epg_entry (HOST_OMIT_TRANSFER_EPG_ENTRY), so
 // that the host can show an add-on a library that lacks a function.
-#include "xbmc_callbacks.h"
+#include "xbmc_callback_block.h"
 
 #define HOST_EXPORT extern "C" __attribute__((visibility("default")))
+
+using namespace xbmc;
 
 namespace
 {

@@ -24,6 +24,8 @@
 
 namespace pvrhost_cli
 {
+using namespace xbmc;
+
 namespace
 {
 constexpr int kConnectSeconds = 10;

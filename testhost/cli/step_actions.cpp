@@ -10,6 +10,8 @@
 
 namespace pvrhost_cli
 {
+using namespace xbmc;
+
 namespace
 {
 std::string Number(long long value)

@@ -8,6 +8,8 @@
 
 namespace pvrhost
 {
+using namespace xbmc;
+
 enum class ResultKind
 {
   Void,

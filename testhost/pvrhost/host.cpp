@@ -130,7 +130,7 @@ std::string Host::CallbackFolder() const
   case Simulate::MissingPvrFunction:
     return m_callbackRoot + "/host-missing-function/pvr";
   default:
-    return m_callbackRoot + "/host";
+    return m_callbackRoot + "/host/addons";
   }
 }
 

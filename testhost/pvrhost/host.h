@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "records.h"
-#include "xbmc_callbacks.h"
+#include "xbmc_callback_block.h"
 #include "xbmc_pvr_table.h"
 
 namespace pvrhost
@@ -23,10 +23,10 @@ struct Notification
 enum class Simulate
 {
   None,
-  MissingAddonLibrary,     // the folder holds no libXBMC_addon.so
-  MissingPvrLibrary,       // libXBMC_addon.so is there, libXBMC_pvr.so is not
-  MissingAddonFunction,    // libXBMC_addon.so lacks XBMC_queue_notification
-  MissingPvrFunction,      // libXBMC_pvr.so lacks PVR_transfer_epg_entry
+  MissingAddonLibrary,     // the base folder holds no add-on library
+  MissingPvrLibrary,       // the add-on library is there, the PVR library is not
+  MissingAddonFunction,    // the add-on library lacks XBMC_queue_notification
+  MissingPvrFunction,      // the PVR library lacks PVR_transfer_epg_entry
   RefuseAddonRegistration, // the host answers the add-on library's registration with null
   RefusePvrRegistration    // the host answers the PVR library's registration with null
 };
@@ -71,9 +71,9 @@ public:
   std::vector<std::string> SettingsAsked() const { return m_settingsAsked; }
 
   void SetSimulation(Simulate s) { m_simulate = s; }
-  // The folder below which the callback library folders lie (host/, host-missing-*/).
+  // The folder below which the base folders lie (host/addons, host-missing-*/).
   void SetCallbackRoot(const std::string& folder) { m_callbackRoot = folder; }
-  // The folder that ADDON_Create is told, as chosen by the simulation.
+  // The base folder that ADDON_Create is told, as chosen by the simulation.
   std::string CallbackFolder() const;
   // The callback block handed to the last ADDON_Create, for tests that call the callback
   // libraries themselves.
@@ -129,7 +129,7 @@ private:
   static void UnregisterAddonLib(void* addonData, CB_AddOnLib* cb);
   static CB_PVRLib* RegisterPvrLib(void* addonData);
   static void UnregisterPvrLib(void* addonData, CB_PVRLib* cb);
-  static bool GetSettingCallback(void* addonData, const char* name, void* value, size_t size);
+  static bool GetSettingCallback(void* addonData, const char* name, void* value);
   static void QueueNotificationCallback(void* addonData, int type, const char* text);
   static void TransferChannelCallback(void* addonData, ADDON_HANDLE, const PVR_CHANNEL*);
   static void TransferGroupCallback(void* addonData, ADDON_HANDLE, const PVR_CHANNEL_GROUP*);

@@ -47,15 +47,17 @@ void Host::UnregisterPvrLib(void* addonData, CB_PVRLib*)
   Of(addonData).m_registrationLog.push_back("unregister pvr");
 }
 
-// The value and its NUL are written only when both fit: the add-on's buffer is never overrun.
-bool Host::GetSettingCallback(void* addonData, const char* name, void* value, size_t size)
+// The media center copies a value whatever its length. This host writes the value and its NUL
+// only when both fit the add-on's buffer, so a test can never overrun it.
+bool Host::GetSettingCallback(void* addonData, const char* name, void* value)
 {
   Host& host = Of(addonData);
   if (name == nullptr)
     return false;
   host.m_settingsAsked.push_back(name);
   const auto setting = host.m_settings.find(name);
-  if (setting == host.m_settings.end() || value == nullptr || setting->second.size() + 1 > size)
+  if (setting == host.m_settings.end() || value == nullptr ||
+      setting->second.size() + 1 > kAddonSettingBuffer)
     return false;
   std::memcpy(value, setting->second.c_str(), setting->second.size() + 1);
   return true;

@@ -3,10 +3,12 @@
 
 #include <string>
 
-#include "xbmc_pvr_types.h"
+#include "xbmc_records.h"
 
 namespace pvrhost
 {
+using namespace xbmc;
+
 // Each record is a deep copy, taken during the transfer call. otherMembersZero is true when every
 // member that the add-on leaves unfilled is zero or null and every text field is zero after its
 // first NUL. textFillsField is true when a text field had no NUL at all (the whole field was
@@ -50,8 +52,8 @@ struct EpgRecord
   bool otherMembersZero = false;
 };
 
-ChannelRecord CopyChannel(const PVR_CHANNEL& channel);
-GroupRecord CopyGroup(const PVR_CHANNEL_GROUP& group);
-MemberRecord CopyMember(const PVR_CHANNEL_GROUP_MEMBER& member);
-EpgRecord CopyEpg(const EPG_TAG& tag);
+ChannelRecord CopyChannel(const xbmc::PVR_CHANNEL& channel);
+GroupRecord CopyGroup(const xbmc::PVR_CHANNEL_GROUP& group);
+MemberRecord CopyMember(const xbmc::PVR_CHANNEL_GROUP_MEMBER& member);
+EpgRecord CopyEpg(const xbmc::EPG_TAG& tag);
 } // namespace pvrhost

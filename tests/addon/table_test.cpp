@@ -4,6 +4,8 @@
 #include "fixed_calls.h"
 #include "service_fixture.h"
 
+using namespace xbmc;
+
 namespace
 {
 using pvrhost::CallOutcome;

@@ -11,6 +11,7 @@
 #include "fault_cases.h"
 #include "proxy_route.h"
 #include "service_fixture.h"
+#include "xbmc_callback_block.h"
 
 namespace
 {
@@ -72,7 +73,8 @@ void Healthy(FakeService&) {}
 
 std::vector<SecretCase> Cases()
 {
-  const std::string notAnAddon = std::string(CALLBACK_ROOT) + "/host/libXBMC_addon.so";
+  const std::string notAnAddon =
+      std::string(CALLBACK_ROOT) + "/host/addons/" XBMC_ADDON_LIBRARY_PATH;
   std::vector<SecretCase> cases = {
       {"every step as text", Healthy, WithAddon(Signed(AllSteps()))},
       {"every step as JSON", Healthy, WithAddon(Signed(Plus({"--json"}, AllSteps())))},

@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 
 #include "host_fixture.h"
-#include "xbmc_callback_functions.h"
+#include "xbmc_callback_block.h"
+
+using namespace xbmc;
 
 namespace
 {
@@ -29,14 +31,17 @@ private:
   void* m_handle;
 };
 
+// A base folder, as the host names it to the add-on.
 std::string Folder(const std::string& sub)
 {
   return std::string(CALLBACK_ROOT) + "/" + sub + "/";
 }
+const std::string kAddonLibrary = XBMC_ADDON_LIBRARY_PATH;
+const std::string kPvrLibrary = XBMC_PVR_LIBRARY_PATH;
 
-TEST_F(CreatedHostTest, GetSettingWritesValueAndNulOnlyWhenBothFitAndNothingElse)
+TEST_F(CreatedHostTest, GetSettingWritesValueAndNulOnlyWhenBothFitTheAddonsBufferAndNothingElse)
 {
-  Library addonLib(Folder("host") + "libXBMC_addon.so");
+  Library addonLib(Folder("host/addons") + kAddonLibrary);
   ASSERT_TRUE(addonLib.Open());
   auto registerMe = addonLib.Get<XBMC_register_me_fn>("XBMC_register_me");
   auto getSetting = addonLib.Get<XBMC_get_setting_fn>("XBMC_get_setting");
@@ -54,7 +59,7 @@ TEST_F(CreatedHostTest, GetSettingWritesValueAndNulOnlyWhenBothFitAndNothingElse
     const std::string value(c.length, 'v');
     m_host.SetSetting("password", value);
     std::vector<unsigned char> buffer(8192, 0xA5);
-    EXPECT_EQ(getSetting(block, cb, "password", buffer.data(), 1024), c.fits) << c.length;
+    EXPECT_EQ(getSetting(block, cb, "password", buffer.data()), c.fits) << c.length;
     const size_t written = c.fits ? c.length + 1 : 0;
     if (c.fits)
     {
@@ -64,13 +69,13 @@ TEST_F(CreatedHostTest, GetSettingWritesValueAndNulOnlyWhenBothFitAndNothingElse
       ASSERT_EQ(buffer[i], 0xA5) << "length " << c.length << ", byte " << i;
   }
   std::vector<char> buffer(1024, 'x');
-  EXPECT_FALSE(getSetting(block, cb, "no such setting", buffer.data(), buffer.size()));
+  EXPECT_FALSE(getSetting(block, cb, "no such setting", buffer.data()));
   EXPECT_EQ(buffer[0], 'x');
 }
 
 TEST_F(CreatedHostTest, ATransferOutsideAnyRequestIsSeen)
 {
-  Library pvrLib(Folder("host") + "libXBMC_pvr.so");
+  Library pvrLib(Folder("host/addons") + kPvrLibrary);
   ASSERT_TRUE(pvrLib.Open());
   auto registerMe = pvrLib.Get<PVR_register_me_fn>("PVR_register_me");
   auto transfer = pvrLib.Get<PVR_transfer_channel_entry_fn>("PVR_transfer_channel_entry");
@@ -103,21 +108,21 @@ TEST(CallbackVariantsTest, EachVariantLacksExactlyItsOneFunction)
     std::string missingAddon;
     std::string missingPvr;
   } cases[] = {
-      {"host", "", ""},
+      {"host/addons", "", ""},
       {"host-missing-function/addon", "XBMC_queue_notification", ""},
       {"host-missing-function/pvr", "", "PVR_transfer_epg_entry"},
   };
   for (const auto& c : cases)
   {
-    Library addonLib(Folder(c.folder) + "libXBMC_addon.so");
-    Library pvrLib(Folder(c.folder) + "libXBMC_pvr.so");
+    Library addonLib(Folder(c.folder) + kAddonLibrary);
+    Library pvrLib(Folder(c.folder) + kPvrLibrary);
     ASSERT_TRUE(addonLib.Open() && pvrLib.Open()) << c.folder;
     for (const char* name : addonFunctions)
       EXPECT_EQ(addonLib.Get<void*>(name) == nullptr, name == c.missingAddon) << c.folder << name;
     for (const char* name : pvrFunctions)
       EXPECT_EQ(pvrLib.Get<void*>(name) == nullptr, name == c.missingPvr) << c.folder << name;
   }
-  EXPECT_FALSE(Library(Folder("host-missing-library/pvr") + "libXBMC_pvr.so").Open());
-  EXPECT_TRUE(Library(Folder("host-missing-library/pvr") + "libXBMC_addon.so").Open());
+  EXPECT_FALSE(Library(Folder("host-missing-library/pvr") + kPvrLibrary).Open());
+  EXPECT_TRUE(Library(Folder("host-missing-library/pvr") + kAddonLibrary).Open());
 }
 } // namespace

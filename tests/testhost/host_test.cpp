@@ -5,6 +5,7 @@
 
 #include "fake_data.h"
 #include "host_fixture.h"
+#include "xbmc_callback_block.h"
 
 namespace
 {
@@ -142,7 +143,8 @@ TEST(HostLoadTest, AFileThatIsNoAddonIsRefusedWithOneLine)
     std::string says;
   } cases[] = {
       {"/nonexistent/pvr.tavrotv.so", "cannot load"},
-      {std::string(CALLBACK_ROOT) + "/host/libXBMC_addon.so", "no entry point get_addon"},
+      {std::string(CALLBACK_ROOT) + "/host/addons/" XBMC_ADDON_LIBRARY_PATH,
+       "no entry point get_addon"},
   };
   for (const auto& c : cases)
   {

@@ -6,6 +6,7 @@
 
 #include "fake_data.h"
 #include "host_fixture.h"
+#include "xbmc_callback_block.h"
 
 namespace
 {
@@ -101,7 +102,7 @@ TEST_F(PvrHostTest, JsonLinesGiveOneObjectPerStepWithItsRecords)
 
 TEST_F(PvrHostTest, ExitStatusIsZeroOnceEveryStepRanAndOneLineOnStderrOtherwise)
 {
-  const std::string notAddon = std::string(CALLBACK_ROOT) + "/host/libXBMC_addon.so";
+  const std::string notAddon = std::string(CALLBACK_ROOT) + "/host/addons/" XBMC_ADDON_LIBRARY_PATH;
   const struct
   {
     std::vector<std::string> args;

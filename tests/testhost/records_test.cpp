@@ -5,6 +5,8 @@
 
 #include "records.h"
 
+using namespace xbmc;
+
 namespace
 {
 PVR_CHANNEL FilledChannel()
@@ -53,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     Members, ChannelMembersTest,
     ::testing::Values(
         ChannelCase{"channel number", [](PVR_CHANNEL& c) { c.iChannelNumber = 1; }},
-        ChannelCase{"input format, last byte",
-                    [](PVR_CHANNEL& c) { c.strInputFormat[1023] = 'x'; }},
+        ChannelCase{"input format, last byte", [](PVR_CHANNEL& c) { c.strInputFormat[31] = 'x'; }},
         ChannelCase{"encryption system", [](PVR_CHANNEL& c) { c.iEncryptionSystem = 0x100; }},
         ChannelCase{"hidden flag byte", [](PVR_CHANNEL& c) { std::memset(&c.bIsHidden, 2, 1); }},
         ChannelCase{"a byte after the name's NUL",
