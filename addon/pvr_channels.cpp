@@ -73,8 +73,8 @@ extern "C"
 
   PVR_ERROR GetChannels(ADDON_HANDLE handle, bool bRadio)
   {
-    return Guarded(PVR_ERROR_NO_ERROR, [&]
-                   { return IsCreated() ? TransferChannels(handle, bRadio) : PVR_ERROR_NO_ERROR; });
+    return GuardedTransfer(
+        [&] { return IsCreated() ? TransferChannels(handle, bRadio) : PVR_ERROR_NO_ERROR; });
   }
 
   int GetChannelGroupsAmount(void)
@@ -85,14 +85,13 @@ extern "C"
 
   PVR_ERROR GetChannelGroups(ADDON_HANDLE handle, bool bRadio)
   {
-    return Guarded(
-        PVR_ERROR_NO_ERROR,
+    return GuardedTransfer(
         [&] { return IsCreated() && !bRadio ? TransferGroups(handle) : PVR_ERROR_NO_ERROR; });
   }
 
   PVR_ERROR GetChannelGroupMembers(ADDON_HANDLE handle, const PVR_CHANNEL_GROUP& group)
   {
-    return Guarded(PVR_ERROR_NO_ERROR, [&]
-                   { return IsCreated() ? TransferMembers(handle, group) : PVR_ERROR_NO_ERROR; });
+    return GuardedTransfer(
+        [&] { return IsCreated() ? TransferMembers(handle, group) : PVR_ERROR_NO_ERROR; });
   }
 }
