@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite: a normal build, a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer that halts on the first error, the
-# fuzzers for a bounded time, and the suite cross-built for 32-bit ARM under qemu-user.
+# concurrency suite built with ThreadSanitizer, the fuzzers for a bounded time, and the suite
+# cross-built for 32-bit ARM under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -27,6 +28,16 @@ unset no_proxy NO_PROXY http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy 
 run_suite normal
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_suite sanitize -DTAVRO_SANITIZE=ON -DTAVRO_LOW_SPEED_TIME=2 -DTAVRO_CONNECT_TIMEOUT=2
+
+# ThreadSanitizer: the add-on, the test host and the fake service, and only the suite that calls
+# the add-on from several host threads at once; the first race ends the run.
+echo "=== tsan build ==="
+cmake -S "$root" -B "$root/out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TSAN=ON \
+  -DTAVRO_LOW_SPEED_TIME=2 -DTAVRO_CONNECT_TIMEOUT=2 >/dev/null
+cmake --build "$root/out/tsan" -j"$jobs" --target concurrency_tests
+echo "=== tsan tests ==="
+TSAN_OPTIONS=halt_on_error=1 \
+  ctest --test-dir "$root/out/tsan" --output-on-failure -L concurrency --timeout 120
 
 echo "=== fuzzers ==="
 bash scripts/test-fuzz.sh 30
