@@ -4,7 +4,6 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -123,9 +122,13 @@ protected:
 
   void Keep(int channel, const std::string& address)
   {
-    const std::regex whole("http://stream\\.tavro\\.tv:8080/live/" + std::to_string(channel) +
-                           "/index\\.ts\\?token=[0-9a-f]{8}");
-    EXPECT_TRUE(std::regex_match(address, whole)) << address;
+    // The fake's address for the channel with a fresh token of eight hex digits, and no more.
+    const std::string prefix =
+        "http://stream.tavro.tv:8080/live/" + std::to_string(channel) + "/index.ts?token=";
+    const bool whole =
+        address.size() == prefix.size() + 8 && address.rfind(prefix, 0) == 0 &&
+        address.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
+    EXPECT_TRUE(whole) << address;
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_addresses.push_back(address);
   }
