@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "tavro_types.h"
 
@@ -28,17 +29,18 @@ public:
   TavroTV(const TavroTV&) = delete;
   TavroTV& operator=(const TavroTV&) = delete;
 
-  // The cached catalogue, fetched first while it is empty; valid until the object goes.
+  // The cached catalogue, fetched first while it is empty; valid until the object goes. Once
+  // filled it never changes, so what it hands out stays valid as long as the object.
   const ChannelList& GetChannelList();
   GroupList GetGroupList();
   // The positions in the catalogue of the channels listed under the group, in list order. It
-  // reads the catalogue as fetched so far and asks the service nothing; one pass over a filled
-  // catalogue serves every group, as it never changes after that.
-  const std::vector<size_t>& GetGroupMembers(const std::string& groupName);
+  // reads the catalogue as fetched so far and asks the service nothing.
+  ChannelList::Positions GetGroupMembers(std::string_view groupName) const;
 
   // The guide of the channel for the UTC day that holds the instant.
   EpgEntryList GetEpg(int channelId, long day);
-  // The guide of the channel for a window, gathered day by day.
+  // Every programme of the channel that overlaps the window, gathered date by date from the
+  // start's through that of the end's last second, until a date has no guide.
   EpgEntryList GetEpg(int channelId, long start, long end);
 
   // The channel's current stream address, or empty when the service gives none.
@@ -68,6 +70,9 @@ private:
   // False when the answer does not parse.
   bool CallApiFunction(const std::string& name, const ParamList& params, Json::Value& root,
                        std::string* text = nullptr);
+  // Fetches and reads the catalogue aside, and publishes it whole once it holds a channel.
+  void FillChannelList();
+  ChannelList FetchChannelList();
   bool Login(const std::string& login, const std::string& password);
   void Logout();
   std::string SendHttpRequest(const std::string& url, const ParamList& cookies) const;
@@ -81,5 +86,4 @@ private:
   // renewal writes the cookie that every exchange sends. Never held during an exchange.
   mutable std::mutex m_sessionMutex;
   ChannelList m_channelList;
-  std::map<std::string, std::vector<size_t>> m_groupMembers; // built once the catalogue is filled
 };

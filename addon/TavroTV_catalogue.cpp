@@ -4,33 +4,63 @@
 
 #include <json/value.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace
+{
+// The parsed answer was many small blocks, now free, and the catalogue's few blocks lie below
+// them, so an allocator that returns whole free pages gives them all back. glibc keeps small
+// freed blocks in its bins and by itself returns only the top of its heap: it is asked to.
+void ReturnFreeMemory()
+{
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+} // namespace
+
 const ChannelList& TavroTV::GetChannelList()
 {
-  Json::Value root;
-  if (m_channelList.empty() && CallApiFunction("channel_list", ParamList(), root))
-    m_channelList = tavro::ReadChannelList(root);
+  if (m_channelList.empty())
+    FillChannelList();
   return m_channelList;
+}
+
+ChannelList TavroTV::FetchChannelList()
+{
+  ChannelList read;
+  {
+    Json::Value root;
+    if (!CallApiFunction("channel_list", ParamList(), root))
+      return read;
+    read = tavro::ReadChannelList(root);
+  } // the parsed answer goes here, before the catalogue is kept
+  // Copied once the parsed answer is gone: the copy's few blocks are exact and take its freed
+  // place low in the heap, while the blocks read above it go with the rest of it.
+  return ChannelList(read);
+}
+
+void TavroTV::FillChannelList()
+{
+  ChannelList channels = FetchChannelList();
+  if (channels.empty())
+    return;
+  m_channelList = std::move(channels);
+  ReturnFreeMemory();
 }
 
 GroupList TavroTV::GetGroupList()
 {
+  const ChannelList& channels = GetChannelList();
   GroupList groups;
-  for (const TavroChannel& channel : GetChannelList())
-    groups.insert(channel.GroupName);
+  for (size_t group = 0; group < channels.GroupCount(); ++group)
+    groups.emplace_hint(groups.end(), channels.GroupName(group));
   return groups;
 }
 
-const std::vector<size_t>& TavroTV::GetGroupMembers(const std::string& groupName)
+ChannelList::Positions TavroTV::GetGroupMembers(std::string_view groupName) const
 {
-  static const std::vector<size_t> none;
-  if (m_groupMembers.empty() && !m_channelList.empty())
-  {
-    // Built aside and moved in whole, so a failure halfway never leaves a partial index.
-    std::map<std::string, std::vector<size_t>> index;
-    for (size_t position = 0; position < m_channelList.size(); ++position)
-      index[m_channelList[position].GroupName].push_back(position);
-    m_groupMembers = std::move(index);
-  }
-  const auto members = m_groupMembers.find(groupName);
-  return members != m_groupMembers.end() ? members->second : none;
+  return m_channelList.Members(groupName);
 }

@@ -1,4 +1,4 @@
-// The programme guide: one "epg" request per UTC date, each day's list cut to the window.
+// The programme guide: one "epg" request per UTC date of the window, each cut to the window.
 #include <ctime>
 
 #include "TavroTV.h"
@@ -23,13 +23,18 @@ std::string ServiceDate(long instant)
   return text;
 }
 
-// Index of the first entry after which the test holds; the list's length if none.
-template <typename Test> size_t FirstPosition(const EpgEntryList& day, Test test)
+// The day number of the instant, rounded down, so that instants before 1970 count too.
+long long DayOf(long long instant)
 {
-  size_t index = 0;
-  while (index < day.size() && !test(day[index]))
-    ++index;
-  return index;
+  const long long day = instant / kSecondsPerDay;
+  return instant % kSecondsPerDay < 0 ? day - 1 : day;
+}
+
+// A programme belongs to the window when any second of it lies inside: one on air at either
+// edge is wanted, one that only touches an edge is not.
+bool Overlaps(const TavroEpgEntry& entry, long start, long end)
+{
+  return entry.EndTime > start && entry.StartTime < end;
 }
 } // namespace
 
@@ -48,19 +53,23 @@ EpgEntryList TavroTV::GetEpg(int channelId, long day)
 EpgEntryList TavroTV::GetEpg(int channelId, long start, long end)
 {
   EpgEntryList window;
-  // The day instant runs in 64 bits: near 2038 a 32-bit long would overflow and never end.
-  // Below the window's end, it always fits a long again.
-  for (long long instant = start; instant < end; instant += kSecondsPerDay)
+  if (end <= start)
+    return window;
+  // Every date from the start's through that of the window's last second: a window ending at
+  // midnight needs nothing of the next date. Days run in 64 bits, as a 32-bit long overflows
+  // near 2038. The first date is asked for by the start itself and each later one by its
+  // midnight, so every instant lies within the window and fits a long again.
+  const long long first = DayOf(start);
+  const long long last = DayOf(static_cast<long long>(end) - 1);
+  for (long long day = first; day <= last; ++day)
   {
-    const EpgEntryList day = GetEpg(channelId, static_cast<long>(instant));
-    if (day.empty())
+    const long instant = day == first ? start : static_cast<long>(day * kSecondsPerDay);
+    const EpgEntryList programmes = GetEpg(channelId, instant);
+    if (programmes.empty())
       break;
-    // The cut is by position, as the service lists a day in time order.
-    const size_t first =
-        FirstPosition(day, [&](const TavroEpgEntry& e) { return e.StartTime > start; });
-    const size_t last = FirstPosition(day, [&](const TavroEpgEntry& e) { return e.EndTime > end; });
-    if (first < last)
-      window.insert(window.end(), day.begin() + first, day.begin() + last);
+    for (const TavroEpgEntry& entry : programmes)
+      if (Overlaps(entry, start, end))
+        window.push_back(entry);
   }
   return window;
 }

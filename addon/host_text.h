@@ -2,24 +2,38 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 
 // Copies the text into a field of fieldSize bytes (fieldSize > 0) and fills the rest with zero
 // bytes. The field always keeps a terminating zero, because the host reads it as a C string:
 // a longer text is cut at fieldSize - 1 bytes, moved back so that it never ends inside a UTF-8
 // character.
-void CopyToField(char* field, size_t fieldSize, const std::string& text);
+void CopyToField(char* field, size_t fieldSize, std::string_view text);
 
-template <size_t N> void CopyToField(char (&field)[N], const std::string& text)
+// The same for a field of a record that is filled again for every entry, with the text given
+// in two pieces that are copied as if joined. The field's bytes from `used` on must be zero;
+// only those up to `used` that the new text does not cover are cleared, which leaves the field
+// as CopyToField leaves it. `used` becomes the length of the text copied.
+void RewriteField(char* field, size_t fieldSize, size_t& used, std::string_view first,
+                  std::string_view second = std::string_view());
+
+template <size_t N> void CopyToField(char (&field)[N], std::string_view text)
 {
   CopyToField(field, N, text);
 }
 
+template <size_t N>
+void RewriteField(char (&field)[N], size_t& used, std::string_view first,
+                  std::string_view second = std::string_view())
+{
+  RewriteField(field, N, used, first, second);
+}
+
 // The zero-terminated text at the start of a host field, never read past the field's end.
-template <size_t N> std::string FieldText(const char (&field)[N])
+template <size_t N> std::string_view FieldText(const char (&field)[N])
 {
   size_t length = 0;
   while (length < N && field[length] != '\0')
     ++length;
-  return std::string(field, length);
+  return std::string_view(field, length);
 }

@@ -48,6 +48,20 @@ std::string TextMember(const Json::Value& value, const char* name)
   return member.asString();
 }
 
+std::string_view TextView(const Json::Value& value, const char* name, std::string& scratch)
+{
+  const Json::Value& member = Member(value, name);
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  if (member.getString(&begin, &end))
+    return std::string_view(begin, static_cast<size_t>(end - begin));
+  if (member.isArray() || member.isObject())
+    scratch.clear();
+  else
+    scratch = member.asString();
+  return scratch;
+}
+
 bool BoolMember(const Json::Value& value, const char* name)
 {
   const Json::Value& member = Member(value, name);

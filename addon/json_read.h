@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <json/value.h>
@@ -19,6 +20,10 @@ const Json::Value& Member(const Json::Value& value, const char* name);
 // asString of the member: text unchanged, a number in decimal, a boolean as "true"/"false";
 // missing, null, an array or an object gives "".
 std::string TextMember(const Json::Value& value, const char* name);
+
+// The same text, read in place where the member is text; otherwise the text is made in scratch.
+// Valid while both the value and scratch are.
+std::string_view TextView(const Json::Value& value, const char* name, std::string& scratch);
 
 // asBool of the member: a number counts as true when not zero; anything else as false.
 bool BoolMember(const Json::Value& value, const char* name);

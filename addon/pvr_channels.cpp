@@ -1,5 +1,5 @@
 // Channels and groups for the host, read from the service client's cached catalogue.
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "TavroTV.h"
@@ -10,37 +10,52 @@
 
 namespace
 {
-void FillChannel(PVR_CHANNEL& record, const TavroChannel& channel)
+// One channel record serves every channel of a request. It is zeroed once, and each text field
+// is cleared only as far as the previous channel's text reached, so every record handed over is
+// byte for byte a zeroed record filled anew, without clearing 3 KiB per channel.
+class ChannelRecordFiller
 {
-  memset(&record, 0, sizeof(record));
-  record.iUniqueId = static_cast<unsigned int>(channel.Id);
-  record.bIsRadio = channel.IsRadio;
-  CopyToField(record.strChannelName, channel.Name);
-  snprintf(record.strStreamURL, sizeof(record.strStreamURL), "pvr://stream/%d", channel.Id);
-  CopyToField(record.strIconPath, TAVRO_SITE_URL + channel.IconPath);
+public:
+  ChannelRecordFiller() { memset(&m_record, 0, sizeof(m_record)); }
+  const PVR_CHANNEL& Fill(const TavroChannel& channel);
+
+private:
+  PVR_CHANNEL m_record;
+  size_t m_nameUsed = 0, m_urlUsed = 0, m_iconUsed = 0;
+};
+
+const PVR_CHANNEL& ChannelRecordFiller::Fill(const TavroChannel& channel)
+{
+  m_record.iUniqueId = static_cast<unsigned int>(channel.Id);
+  m_record.bIsRadio = channel.IsRadio;
+  RewriteField(m_record.strChannelName, m_nameUsed, channel.Name);
+  static constexpr std::string_view kStreamPrefix = "pvr://stream/";
+  char id[16];
+  const char* const idEnd = std::to_chars(id, id + sizeof(id), channel.Id).ptr;
+  RewriteField(m_record.strStreamURL, m_urlUsed, kStreamPrefix,
+               std::string_view(id, static_cast<size_t>(idEnd - id)));
+  RewriteField(m_record.strIconPath, m_iconUsed, TAVRO_SITE_URL, channel.IconPath);
+  return m_record;
 }
 
 PVR_ERROR TransferChannels(ADDON_HANDLE handle, bool radio)
 {
-  PVR_CHANNEL record;
+  ChannelRecordFiller record;
   for (const TavroChannel& channel : g_tavroTV->GetChannelList())
-  {
-    if (channel.IsRadio != radio)
-      continue;
-    FillChannel(record, channel);
-    g_pvr->TransferChannelEntry(handle, &record);
-  }
+    if (channel.IsRadio == radio)
+      g_pvr->TransferChannelEntry(handle, &record.Fill(channel));
   return PVR_ERROR_NO_ERROR;
 }
 
 PVR_ERROR TransferGroups(ADDON_HANDLE handle)
 {
   PVR_CHANNEL_GROUP record;
+  memset(&record, 0, sizeof(record));
+  record.bIsRadio = false; // every group is a TV group
+  size_t nameUsed = 0;
   for (const std::string& name : g_tavroTV->GetGroupList())
   {
-    memset(&record, 0, sizeof(record));
-    CopyToField(record.strGroupName, name);
-    record.bIsRadio = false; // every group is a TV group
+    RewriteField(record.strGroupName, nameUsed, name);
     g_pvr->TransferChannelGroup(handle, &record);
   }
   return PVR_ERROR_NO_ERROR;
@@ -48,15 +63,15 @@ PVR_ERROR TransferGroups(ADDON_HANDLE handle)
 
 PVR_ERROR TransferMembers(ADDON_HANDLE handle, const PVR_CHANNEL_GROUP& group)
 {
-  const std::string groupName = FieldText(group.strGroupName);
+  const std::string_view groupName = FieldText(group.strGroupName);
   const ChannelList& channels = g_tavroTV->GetChannelList();
+  // Every member record of a request names the same group: only the channel id changes.
   PVR_CHANNEL_GROUP_MEMBER record;
-  for (size_t position : g_tavroTV->GetGroupMembers(groupName))
+  memset(&record, 0, sizeof(record));
+  CopyToField(record.strGroupName, groupName);
+  for (std::uint32_t position : g_tavroTV->GetGroupMembers(groupName))
   {
-    const TavroChannel& channel = channels[position];
-    memset(&record, 0, sizeof(record));
-    CopyToField(record.strGroupName, groupName);
-    record.iChannelUniqueId = static_cast<unsigned int>(channel.Id);
+    record.iChannelUniqueId = static_cast<unsigned int>(channels.IdAt(position));
     g_pvr->TransferChannelGroupMember(handle, &record);
   }
   return PVR_ERROR_NO_ERROR;

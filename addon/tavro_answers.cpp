@@ -1,8 +1,8 @@
 // Reading the service's answers: pure functions from answer text to our values, without HTTP.
 #include "tavro_answers.h"
 
+#include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 #include "json_read.h"
 
@@ -24,15 +24,28 @@ bool IsSafeCookieText(const std::string& text, bool inName)
   return true;
 }
 
-TavroChannel ReadChannel(const Json::Value& channel, const std::string& groupName)
+// Channel elements that stand for a record, over every group object: the list's exact length.
+size_t CountChannels(const std::vector<const Json::Value*>& groups)
 {
-  TavroChannel entry;
-  entry.Id = ParseChannelId(TextMember(channel, "id"));
-  entry.Name = TextMember(channel, "name");
-  entry.IconPath = TextMember(channel, "icon");
-  entry.IsRadio = !BoolMember(channel, "is_video");
-  entry.GroupName = groupName;
-  return entry;
+  size_t count = 0;
+  for (const Json::Value* group : groups)
+    if (group->isObject())
+      for (const Json::Value* channel : ArrayMember(*group, "channels"))
+        count += IsRecord(*channel) ? 1 : 0;
+  return count;
+}
+
+// The texts are read in place where they are text, and copied once, into the list's block.
+struct ChannelScratch
+{
+  std::string id, name, icon;
+};
+
+bool AddChannel(ChannelList::Builder& list, const Json::Value& channel, ChannelScratch& scratch)
+{
+  return list.AddChannel(ParseChannelId(TextView(channel, "id", scratch.id)),
+                         TextView(channel, "name", scratch.name),
+                         TextView(channel, "icon", scratch.icon), !BoolMember(channel, "is_video"));
 }
 
 // The reader applied to the parsed text; what an unparsable text reads as otherwise.
@@ -66,18 +79,21 @@ bool IsSessionExpiredAnswer(const Json::Value& root)
 
 ChannelList ReadChannelList(const Json::Value& root)
 {
-  ChannelList channels;
+  ChannelList::Builder channels;
   const std::vector<const Json::Value*> groups = ArrayMember(root, "groups");
+  channels.Reserve(CountChannels(groups));
+  std::string groupName;
+  ChannelScratch scratch;
   for (const Json::Value* group : groups)
   {
     if (!group->isObject())
       continue; // a null group lists nothing; any other element is no group
-    const std::string groupName = TextMember(*group, "name");
+    channels.StartGroup(TextView(*group, "name", groupName));
     for (const Json::Value* channel : ArrayMember(*group, "channels"))
-      if (IsRecord(*channel))
-        channels.push_back(ReadChannel(*channel, groupName));
+      if (IsRecord(*channel) && !AddChannel(channels, *channel, scratch))
+        return channels.Build(); // the list is full: what fits is the catalogue
   }
-  return channels;
+  return channels.Build();
 }
 
 EpgEntryList ReadEpgDay(const Json::Value& root)
@@ -145,13 +161,21 @@ std::string RewriteStreamUrl(const std::string& serviceUrl)
   return url;
 }
 
-int ParseChannelId(const std::string& text)
+int ParseChannelId(std::string_view text)
 {
-  const long long value = std::strtoll(text.c_str(), nullptr, 10);
-  if (value > INT_MAX)
-    return INT_MAX;
-  if (value < INT_MIN)
-    return INT_MIN;
-  return static_cast<int>(value);
+  // As strtoll reads in the C locale: blanks, a sign, then decimal digits up to the first other
+  // byte. The magnitude stops growing past the int range, so it never overflows.
+  const long long kBeyond = static_cast<long long>(INT_MAX) + 2;
+  size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
+    ++at;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+    ++at;
+  long long magnitude = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+    magnitude = std::min(kBeyond, magnitude * 10 + (text[at] - '0'));
+  const long long value = negative ? -magnitude : magnitude;
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 } // namespace tavro

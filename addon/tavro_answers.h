@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tavro_types.h"
 
@@ -34,7 +35,8 @@ std::optional<SessionCookie> ReadLoginAnswer(const Json::Value& root);
 bool IsSessionExpiredAnswer(const std::string& answer);
 bool IsSessionExpiredAnswer(const Json::Value& root);
 
-// The channels of a "channel_list" answer, group by group, in answer order.
+// The channels of a "channel_list" answer, group by group, in answer order. A list whose texts
+// would pass 4 GiB ends before the channel that does not fit.
 ChannelList ReadChannelList(const std::string& answer);
 ChannelList ReadChannelList(const Json::Value& root);
 
@@ -51,5 +53,5 @@ std::string ReadStreamUrl(const Json::Value& root);
 std::string RewriteStreamUrl(const std::string& serviceUrl);
 
 // The C library's atoi, but defined for every input: a value beyond int is clamped.
-int ParseChannelId(const std::string& text);
+int ParseChannelId(std::string_view text);
 } // namespace tavro

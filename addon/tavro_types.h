@@ -1,5 +1,7 @@
-// The service client's plain value types: parameters, channels, guide entries and their lists.
+// The service client's value types: parameters, channels, guide entries and their lists.
 #pragma once
+
+#include "channel_list.h"
 
 #include <map>
 #include <set>
@@ -8,22 +10,6 @@
 
 // Parameters of one API call, and the session cookies; iterated in byte-wise key order.
 typedef std::map<std::string, std::string> ParamList;
-
-// One channel as the service lists it under one group.
-struct TavroChannel
-{
-  int Id = 0;
-  std::string Name;
-  std::string IconPath; // relative to the service's site address
-  bool IsRadio = true;
-  std::string GroupName;
-
-  bool operator==(const TavroChannel& other) const
-  {
-    return Id == other.Id && Name == other.Name && IconPath == other.IconPath &&
-           IsRadio == other.IsRadio && GroupName == other.GroupName;
-  }
-};
 
 // One programme of a channel's guide; times in Unix seconds.
 struct TavroEpgEntry
@@ -39,7 +25,6 @@ struct TavroEpgEntry
 };
 
 // In the order of the service's answer: never sorted or de-duplicated.
-typedef std::vector<TavroChannel> ChannelList;
 typedef std::vector<TavroEpgEntry> EpgEntryList;
 // Distinct group names in byte-wise order.
 typedef std::set<std::string> GroupList;

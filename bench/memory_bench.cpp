@@ -43,7 +43,7 @@ void MemoryRetained(benchmark::State& state)
 }
 
 // The peak while the add-on fetches and reads the catalogue, against the peak of fetching and
-// parsing the same answer with libcurl and jsoncpp alone. Reported, with no goal.
+// parsing the same answer with libcurl and jsoncpp alone.
 void MemoryPeak(benchmark::State& state)
 {
   const int channels = static_cast<int>(state.range(0)), groups = static_cast<int>(state.range(1));
@@ -60,7 +60,7 @@ void MemoryPeak(benchmark::State& state)
   bench::SetRow(state,
                 "Memory peak fetching " + std::to_string(channels) + " channels (answer " +
                     std::to_string(sizes.answer / kMiB).substr(0, 4) + " MiB) vs. floor's peak",
-                "MiB", addon.peakBytes / kMiB, floor.peakBytes / kMiB, 0);
+                "MiB", addon.peakBytes / kMiB, floor.peakBytes / kMiB, 1.10);
 }
 } // namespace
 

@@ -87,8 +87,10 @@ std::string GuideSummary(const SessionData& data)
                      DateTimeText(data.guideStart) + " to " + DateTimeText(data.guideEnd);
   if (empty > 0)
     text += " (" + Plural(empty, "channel", "channels") + " without programmes)";
+  // The guide starts with what is on now, so the grid starts at the cell that holds now: an
+  // earlier edge would show a gap where the programme that ended before now would be.
   GridShape shape;
-  shape.from = data.now - data.now % 1800;
+  shape.from = data.now - data.now % (shape.minutesPerCell * 60);
   shape.hours = kGridHours;
   return text + "\n\nguide of the next " + std::to_string(kGridHours) + " hours (now " +
          ClockText(data.now) + "):\n" + GuideGrid(data, shape);

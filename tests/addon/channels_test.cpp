@@ -209,6 +209,47 @@ TEST_F(CatalogueFetchTest, LongTextsAreCutBeforeTheFieldEndsAndNeverInsideAChara
   EXPECT_EQ(std::string(1023, 'g'), groups[0].groupName);
 }
 
+TEST_F(CatalogueFetchTest, EachRecordIsFilledAsIfZeroedAfresh)
+{
+  // Long texts first, then short and empty ones: nothing of a record may stay in the next. The
+  // third icon path ends in two-byte characters where the field's last byte falls.
+  const std::string site = TAVRO_SITE_URL;
+  const std::string cutIcon = "/" + std::string(1022 - site.size() - 1, 'i');
+  const std::string longGroup(1500, 'A');
+  fake.SetCatalogue(R"({"groups":[{"name":")" + longGroup + R"(","channels":[
+      {"id":"-2147483648","name":")" +
+                    std::string(1500, 'n') + R"(","icon":"/)" + std::string(1500, 'i') +
+                    R"(","is_video":1},
+      {"id":"5","name":"S","icon":"","is_video":1},
+      {"id":"6","name":"","icon":")" +
+                    cutIcon +
+                    R"(ééé","is_video":1}]},
+    {"name":"B","channels":[{"id":"7","name":"T","icon":"/t","is_video":1}]}]})");
+  CreateSignedIn();
+  std::vector<ChannelRecord> channels;
+  host.Channels(false, channels);
+  ASSERT_EQ(4u, channels.size());
+  const std::pair<std::string, std::string> texts[] = {
+      {std::string(1023, 'n'), "pvr://stream/-2147483648"},
+      {"S", "pvr://stream/5"},
+      {"", "pvr://stream/6"},
+      {"T", "pvr://stream/7"}};
+  const std::string icons[] = {(site + "/" + std::string(1500, 'i')).substr(0, 1023), site,
+                               site + cutIcon, site + "/t"};
+  for (size_t i = 0; i < channels.size(); ++i)
+  {
+    EXPECT_EQ(texts[i].first, channels[i].channelName) << i;
+    EXPECT_EQ(texts[i].second, channels[i].streamUrl) << i;
+    EXPECT_EQ(icons[i], channels[i].iconPath) << i;
+    EXPECT_TRUE(channels[i].otherMembersZero) << i;
+  }
+  std::vector<GroupRecord> groups;
+  host.Groups(false, groups);
+  ASSERT_EQ(2u, groups.size());
+  EXPECT_EQ("B", groups[1].groupName);
+  EXPECT_TRUE(groups[1].otherMembersZero);
+}
+
 TEST_F(CatalogueFetchTest, NothingIsHandedOverOrAskedOutsideACreatedAddon)
 {
   const auto noChannels = [&]

@@ -33,16 +33,17 @@ bool HasLine(const std::string& text, const std::string& start)
   return false;
 }
 
-// The epg requests that the span asks for: each channel's dates from the start, one a day,
-// until the span ends or a date has no guide.
-int EpgRequests(const std::set<int>& channels, long long now, int days, long long anchor)
+// The epg requests that the span asks for: each channel's UTC dates from that of the start
+// through that of the span's last second, until a date has no guide.
+int EpgRequests(const std::set<int>& channels, long long now, long long span, long long anchor)
 {
+  constexpr long long kDay = 86400;
   int requests = 0;
   for (const int cid : channels)
-    for (int day = 0; day < days; ++day)
+    for (long long day = now / kDay; day <= (now + span - 1) / kDay; ++day)
     {
       ++requests;
-      if (tavro_fake::BuiltInGuideDay(cid, now + day * 86400LL, anchor).empty())
+      if (tavro_fake::BuiltInGuideDay(cid, day * kDay, anchor).empty())
         break;
     }
   return requests;
@@ -53,6 +54,7 @@ TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
   const long long anchor = std::time(nullptr);
   e2e::FakeCommand fake({"--anchor", std::to_string(anchor)});
   ASSERT_GT(fake.Port(), 0);
+  constexpr long long kSpan = 3 * 86400;
   const long long before = std::time(nullptr);
   const e2e::Finished run =
       e2e::RunPvrHost(Session("demo", {"--span", "3d"}), Through(fake.ProxyUrl()));
@@ -93,8 +95,8 @@ TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
   EXPECT_EQ(counts.at("get_url"), 1);
   EXPECT_EQ(counts.at("logout"), 1);
   // A run across midnight UTC asks for the dates of either end.
-  const std::set<int> expected = {EpgRequests(ids, before, 3, anchor),
-                                  EpgRequests(ids, after, 3, anchor)};
+  const std::set<int> expected = {EpgRequests(ids, before, kSpan, anchor),
+                                  EpgRequests(ids, after, kSpan, anchor)};
   EXPECT_EQ(expected.count(counts.at("epg")), 1u) << counts.at("epg");
   // The missing day ends that channel's guide early: its date and the empty one after it.
   int missingDayRequests = 0;
@@ -103,8 +105,8 @@ TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
     missingDayRequests += line.rfind(missing, 0) == 0 ? 1 : 0;
   // Across midnight UTC the session may start on the missing day itself: then one request.
   const std::set<int> missingExpected = {
-      EpgRequests({tavro_fake::kMissingDayChannel}, before, 3, anchor),
-      EpgRequests({tavro_fake::kMissingDayChannel}, after, 3, anchor)};
+      EpgRequests({tavro_fake::kMissingDayChannel}, before, kSpan, anchor),
+      EpgRequests({tavro_fake::kMissingDayChannel}, after, kSpan, anchor)};
   EXPECT_EQ(missingExpected.count(missingDayRequests), 1u) << log;
 }
 
