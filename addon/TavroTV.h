@@ -1,6 +1,7 @@
 // The client of the Tavro TV web API: the session, the channel catalogue, the guide and streams.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <mutex>
@@ -30,7 +31,8 @@ public:
   TavroTV& operator=(const TavroTV&) = delete;
 
   // The cached catalogue, fetched first while it is empty; valid until the object goes. Once
-  // filled it never changes, so what it hands out stays valid as long as the object.
+  // filled it never changes, so what it hands out stays valid as long as the object. Safe from
+  // several threads: those that find it empty together wait for one fetch.
   const ChannelList& GetChannelList();
   GroupList GetGroupList();
   // The positions in the catalogue of the channels listed under the group, in list order. It
@@ -86,4 +88,8 @@ private:
   // renewal writes the cookie that every exchange sends. Never held during an exchange.
   mutable std::mutex m_sessionMutex;
   ChannelList m_channelList;
+  // Set once m_channelList is filled, after which it is read without a lock. The fill holds
+  // m_catalogueMutex through its exchange: every catalogue question needs the catalogue anyway.
+  std::atomic<bool> m_catalogueFilled{false};
+  std::mutex m_catalogueMutex;
 };
