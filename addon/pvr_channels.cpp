@@ -1,6 +1,8 @@
 // Channels and groups for the host, read from the service client's cached catalogue.
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <vector>
 
 #include "TavroTV.h"
 #include "addon.h"
@@ -61,19 +63,47 @@ PVR_ERROR TransferGroups(ADDON_HANDLE handle)
   return PVR_ERROR_NO_ERROR;
 }
 
-PVR_ERROR TransferMembers(ADDON_HANDLE handle, const PVR_CHANNEL_GROUP& group)
+// The channels of every group whose name, cut to the field as it was handed over, is the name
+// that the host asks for, in list order. Long names that begin alike share one cut.
+std::vector<std::uint32_t> MembersByCutName(const ChannelList& channels, std::string_view asked,
+                                            size_t fieldSize)
 {
-  const std::string_view groupName = FieldText(group.strGroupName);
-  const ChannelList& channels = g_tavroTV->GetChannelList();
+  std::vector<std::uint32_t> positions;
+  for (size_t group = 0; group < channels.GroupCount(); ++group)
+    if (FieldCut(channels.GroupName(group), fieldSize) == asked)
+    {
+      const ChannelList::Positions members = channels.MembersOf(group);
+      positions.insert(positions.end(), members.begin(), members.end());
+    }
+  std::sort(positions.begin(), positions.end());
+  return positions;
+}
+
+template <typename Positions>
+void TransferPositions(ADDON_HANDLE handle, std::string_view groupName, const ChannelList& channels,
+                       const Positions& positions)
+{
   // Every member record of a request names the same group: only the channel id changes.
   PVR_CHANNEL_GROUP_MEMBER record;
   memset(&record, 0, sizeof(record));
   CopyToField(record.strGroupName, groupName);
-  for (std::uint32_t position : g_tavroTV->GetGroupMembers(groupName))
+  for (std::uint32_t position : positions)
   {
     record.iChannelUniqueId = static_cast<unsigned int>(channels.IdAt(position));
     g_pvr->TransferChannelGroupMember(handle, &record);
   }
+}
+
+// The host asks by the group name as it was handed over, which for a long name is its cut.
+PVR_ERROR TransferMembers(ADDON_HANDLE handle, const PVR_CHANNEL_GROUP& group)
+{
+  const std::string_view groupName = FieldText(group.strGroupName);
+  const ChannelList& channels = g_tavroTV->GetChannelList();
+  constexpr size_t kField = sizeof(group.strGroupName);
+  if (MayBeCut(groupName.size(), kField))
+    TransferPositions(handle, groupName, channels, MembersByCutName(channels, groupName, kField));
+  else
+    TransferPositions(handle, groupName, channels, g_tavroTV->GetGroupMembers(groupName));
   return PVR_ERROR_NO_ERROR;
 }
 } // namespace
@@ -88,8 +118,8 @@ extern "C"
 
   PVR_ERROR GetChannels(ADDON_HANDLE handle, bool bRadio)
   {
-    return Guarded(PVR_ERROR_NO_ERROR, [&]
-                   { return IsCreated() ? TransferChannels(handle, bRadio) : PVR_ERROR_NO_ERROR; });
+    return GuardedTransfer(
+        [&] { return IsCreated() ? TransferChannels(handle, bRadio) : PVR_ERROR_NO_ERROR; });
   }
 
   int GetChannelGroupsAmount(void)
@@ -100,14 +130,13 @@ extern "C"
 
   PVR_ERROR GetChannelGroups(ADDON_HANDLE handle, bool bRadio)
   {
-    return Guarded(
-        PVR_ERROR_NO_ERROR,
+    return GuardedTransfer(
         [&] { return IsCreated() && !bRadio ? TransferGroups(handle) : PVR_ERROR_NO_ERROR; });
   }
 
   PVR_ERROR GetChannelGroupMembers(ADDON_HANDLE handle, const PVR_CHANNEL_GROUP& group)
   {
-    return Guarded(PVR_ERROR_NO_ERROR, [&]
-                   { return IsCreated() ? TransferMembers(handle, group) : PVR_ERROR_NO_ERROR; });
+    return GuardedTransfer(
+        [&] { return IsCreated() ? TransferMembers(handle, group) : PVR_ERROR_NO_ERROR; });
   }
 }

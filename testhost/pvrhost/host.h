@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,8 +93,9 @@ public:
   // "register addon", "register pvr", "unregister pvr", "unregister addon", in call order.
   const std::vector<std::string>& RegistrationLog() const { return m_registrationLog; }
 
-  // The PVR operations. Each record request runs under a fresh handle and returns the
-  // operation's result; out receives the copies of the records handed during the call.
+  // The PVR operations, callable from several threads at once as the media center calls them.
+  // Each record request runs under a fresh handle and returns the operation's result; out
+  // receives the copies of the records handed during the call under that handle.
   int ChannelsAmount();
   int GroupsAmount();
   int Channels(bool radio, std::vector<ChannelRecord>& out);
@@ -105,12 +107,16 @@ public:
   // The pointer itself, for tests of its lifetime.
   const char* StreamRaw(int channelUid);
 
-  // True while every transfer came with the handle of the request running then and none came
+  // From now on every transfer throws std::bad_alloc once its request has taken `records`
+  // records, as a media center that runs out of memory while it copies; < 0 ends it.
+  void ThrowOnTransferAfter(int records);
+
+  // True while every transfer came with the handle of a request running then and none came
   // outside a request.
-  bool HandlesMatched() const { return m_handlesMatched; }
-  // Records handed that the running request does not hand (a group during a channel request,
-  // say), or handed outside any request, or null records.
-  int StrayTransfers() const { return m_strayTransfers; }
+  bool HandlesMatched() const;
+  // Records handed that their request does not hand (a group during a channel request, say), or
+  // handed outside any request, or null records.
+  int StrayTransfers() const;
 
 private:
   enum class Kind
@@ -121,8 +127,21 @@ private:
     Members,
     Guide
   };
-  template <typename Operation> int RunRequest(Kind kind, Operation operation);
-  bool Accept(Kind kind, ADDON_HANDLE handle, const void* entry);
+  // One record request while it runs: what it asks for and the copies taken so far.
+  struct Request
+  {
+    explicit Request(Kind asked) : kind(asked) {}
+    Kind kind;
+    std::size_t taken = 0;
+    std::vector<ChannelRecord> channels;
+    std::vector<GroupRecord> groups;
+    std::vector<MemberRecord> members;
+    std::vector<EpgRecord> epg;
+  };
+  template <typename Operation> int RunRequest(Request& request, Operation operation);
+  // Hands the request running under the handle to take, if the entry belongs to it.
+  template <typename Take>
+  void Accept(Kind kind, ADDON_HANDLE handle, const void* entry, Take take);
   template <typename Slot> Slot Need(Slot slot, const char* name) const;
 
   static CB_AddOnLib* RegisterAddonLib(void* addonData);
@@ -155,15 +174,13 @@ private:
   std::vector<Notification> m_notifications;
   std::vector<std::string> m_registrationLog;
 
+  // Guards the fields below: requests run and transfer on the callers' threads.
+  mutable std::mutex m_requestMutex;
   // Every request gets a handle of its own, kept alive so that no two requests share an address.
   std::deque<ADDON_HANDLE_STRUCT> m_handles;
-  Kind m_running = Kind::None;
-  ADDON_HANDLE m_current = nullptr;
+  std::map<ADDON_HANDLE, Request*> m_running;
   bool m_handlesMatched = true;
   int m_strayTransfers = 0;
-  std::vector<ChannelRecord> m_channels;
-  std::vector<GroupRecord> m_groups;
-  std::vector<MemberRecord> m_members;
-  std::vector<EpgRecord> m_epg;
+  int m_throwAfter = -1;
 };
 } // namespace pvrhost
