@@ -35,7 +35,9 @@ bool TavroTV::Login(const std::string& login, const std::string& password)
   const std::optional<tavro::SessionCookie> cookie = tavro::ReadLoginAnswer(root);
   if (!cookie)
     return false;
+  const std::lock_guard<std::mutex> lock(m_sessionMutex);
   m_sessionCookie[cookie->name] = cookie->value;
+  ++m_signIns;
   return true;
 }
 
@@ -56,18 +58,28 @@ bool TavroTV::CallApiFunction(const std::string& name, const ParamList& params, 
                               std::string* text)
 {
   const std::string url = BuildApiUrl(name, params);
-  std::string answer = SendHttpRequest(url, m_sessionCookie);
+  const Session sent = CurrentSession();
+  std::string answer = SendHttpRequest(url, sent.cookies);
   bool parsed = tavro::ParseJson(answer, root);
   // A "login" answer never starts another sign-in, so renewals cannot nest.
   if (name != "login" && parsed && tavro::IsSessionExpiredAnswer(root))
   {
-    Login(m_login, m_password);
-    answer = SendHttpRequest(url, m_sessionCookie);
+    // Threads whose requests met the same expiry need one new session, not one each: a thread
+    // that finds the session renewed since its request left only repeats the request.
+    if (CurrentSession().signIns == sent.signIns)
+      Login(m_login, m_password);
+    answer = SendHttpRequest(url, CurrentSession().cookies);
     parsed = tavro::ParseJson(answer, root);
   }
   if (text != nullptr)
     *text = std::move(answer);
   return parsed;
+}
+
+TavroTV::Session TavroTV::CurrentSession() const
+{
+  const std::lock_guard<std::mutex> lock(m_sessionMutex);
+  return Session{m_sessionCookie, m_signIns};
 }
 
 std::string TavroTV::BuildApiUrl(const std::string& name, const ParamList& params)

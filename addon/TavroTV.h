@@ -1,8 +1,10 @@
 // The client of the Tavro TV web API: the session, the channel catalogue, the guide and streams.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -29,7 +31,8 @@ public:
   TavroTV& operator=(const TavroTV&) = delete;
 
   // The cached catalogue, fetched first while it is empty; valid until the object goes. Once
-  // filled it never changes, so what it hands out stays valid as long as the object.
+  // filled it never changes, so what it hands out stays valid as long as the object. Safe from
+  // several threads: those that find it empty together wait for one fetch.
   const ChannelList& GetChannelList();
   GroupList GetGroupList();
   // The positions in the catalogue of the channels listed under the group, in list order. It
@@ -38,7 +41,8 @@ public:
 
   // The guide of the channel for the UTC day that holds the instant.
   EpgEntryList GetEpg(int channelId, long day);
-  // The guide of the channel for a window, gathered day by day.
+  // Every programme of the channel that overlaps the window, gathered date by date from the
+  // start's through that of the end's last second, until a date has no guide.
   EpgEntryList GetEpg(int channelId, long start, long end);
 
   // The channel's current stream address, or empty when the service gives none.
@@ -56,6 +60,14 @@ public:
   static std::string EncodeQueryText(const std::string& text);
 
 private:
+  // The cookies as they stand, and how many sign-ins have set them so far.
+  struct Session
+  {
+    ParamList cookies;
+    unsigned signIns = 0;
+  };
+  Session CurrentSession() const;
+
   // CallApiFunction for the client's own readers: the answer also comes parsed, once, into root.
   // False when the answer does not parse.
   bool CallApiFunction(const std::string& name, const ParamList& params, Json::Value& root,
@@ -71,5 +83,13 @@ private:
   std::string m_login;
   std::string m_password;
   ParamList m_sessionCookie;
+  unsigned m_signIns = 0;
+  // Guards the session cookie and the sign-in count: the host calls from several threads, and a
+  // renewal writes the cookie that every exchange sends. Never held during an exchange.
+  mutable std::mutex m_sessionMutex;
   ChannelList m_channelList;
+  // Set once m_channelList is filled, after which it is read without a lock. The fill holds
+  // m_catalogueMutex through its exchange: every catalogue question needs the catalogue anyway.
+  std::atomic<bool> m_catalogueFilled{false};
+  std::mutex m_catalogueMutex;
 };

@@ -30,9 +30,16 @@ void ReturnFreeMemory()
 
 const ChannelList& TavroTV::GetChannelList()
 {
-  if (m_channelList.empty())
-    FillChannelList();
-  return m_channelList;
+  if (m_catalogueFilled.load(std::memory_order_acquire))
+    return m_channelList;
+  {
+    const std::lock_guard<std::mutex> lock(m_catalogueMutex);
+    if (!m_catalogueFilled.load(std::memory_order_relaxed))
+      FillChannelList();
+  }
+  // An empty catalogue may be filled by another thread at any moment: it is never handed out.
+  static const ChannelList none;
+  return m_catalogueFilled.load(std::memory_order_acquire) ? m_channelList : none;
 }
 
 ChannelList TavroTV::FetchChannelList(size_t& answerBytes)
@@ -53,6 +60,7 @@ void TavroTV::FillChannelList()
   if (channels.empty())
     return;
   m_channelList = std::move(channels);
+  m_catalogueFilled.store(true, std::memory_order_release);
   if (answerBytes >= kLargeAnswerBytes)
     ReturnFreeMemory();
 }
@@ -68,5 +76,7 @@ GroupList TavroTV::GetGroupList()
 
 ChannelList::Positions TavroTV::GetGroupMembers(std::string_view groupName) const
 {
+  if (!m_catalogueFilled.load(std::memory_order_acquire))
+    return ChannelList::Positions();
   return m_channelList.Members(groupName);
 }

@@ -1,4 +1,5 @@
-// The programme guide: one "epg" request per UTC date, each day's list cut to the window.
+// The programme guide: one "epg" request per UTC date of the window, each cut to the window.
+#include <algorithm>
 #include <ctime>
 #include <iterator>
 #include <vector>
@@ -25,13 +26,18 @@ std::string ServiceDate(long instant)
   return text;
 }
 
-// Index of the first entry after which the test holds; the list's length if none.
-template <typename Test> size_t FirstPosition(const EpgEntryList& day, Test test)
+// The day number of the instant, rounded down, so that instants before 1970 count too.
+long long DayOf(long long instant)
 {
-  size_t index = 0;
-  while (index < day.size() && !test(day[index]))
-    ++index;
-  return index;
+  const long long day = instant / kSecondsPerDay;
+  return instant % kSecondsPerDay < 0 ? day - 1 : day;
+}
+
+// A programme belongs to the window when any second of it lies inside: one on air at either
+// edge is wanted, one that only touches an edge is not.
+bool Overlaps(const TavroEpgEntry& entry, long start, long end)
+{
+  return entry.EndTime > start && entry.StartTime < end;
 }
 } // namespace
 
@@ -49,32 +55,35 @@ EpgEntryList TavroTV::GetEpg(int channelId, long day)
 
 EpgEntryList TavroTV::GetEpg(int channelId, long start, long end)
 {
-  // Each day's piece is kept as read and the pieces joined once at the end: the window is then
-  // one allocation of its exact length, not a list grown again and again across the days.
+  if (end <= start)
+    return EpgEntryList();
+  // Each date's programmes are kept as read and joined once at the end: the window is then one
+  // allocation of its exact length, not a list grown again and again across the dates.
   std::vector<EpgEntryList> days;
   size_t total = 0;
-  // The day instant runs in 64 bits: near 2038 a 32-bit long would overflow and never end.
-  // Below the window's end, it always fits a long again.
-  for (long long instant = start; instant < end; instant += kSecondsPerDay)
+  // Every date from the start's through that of the window's last second: a window ending at
+  // midnight needs nothing of the next date. Days run in 64 bits, as a 32-bit long overflows
+  // near 2038. The first date is asked for by the start itself and each later one by its
+  // midnight, so every instant lies within the window and fits a long again.
+  const long long first = DayOf(start);
+  const long long last = DayOf(static_cast<long long>(end) - 1);
+  for (long long day = first; day <= last; ++day)
   {
-    EpgEntryList day = GetEpg(channelId, static_cast<long>(instant));
-    if (day.empty())
+    const long instant = day == first ? start : static_cast<long>(day * kSecondsPerDay);
+    EpgEntryList programmes = GetEpg(channelId, instant);
+    if (programmes.empty())
       break;
-    // The cut is by position, as the service lists a day in time order.
-    const size_t first =
-        FirstPosition(day, [&](const TavroEpgEntry& e) { return e.StartTime > start; });
-    const size_t last = FirstPosition(day, [&](const TavroEpgEntry& e) { return e.EndTime > end; });
-    if (first >= last)
-      continue;
-    day.erase(day.begin() + static_cast<std::ptrdiff_t>(last), day.end());
-    day.erase(day.begin(), day.begin() + static_cast<std::ptrdiff_t>(first));
-    total += day.size();
-    days.push_back(std::move(day));
+    programmes.erase(std::remove_if(programmes.begin(), programmes.end(),
+                                    [&](const TavroEpgEntry& entry)
+                                    { return !Overlaps(entry, start, end); }),
+                     programmes.end());
+    total += programmes.size();
+    days.push_back(std::move(programmes));
   }
   EpgEntryList window;
   window.reserve(total);
-  for (EpgEntryList& day : days)
-    window.insert(window.end(), std::make_move_iterator(day.begin()),
-                  std::make_move_iterator(day.end()));
+  for (EpgEntryList& programmes : days)
+    window.insert(window.end(), std::make_move_iterator(programmes.begin()),
+                  std::make_move_iterator(programmes.end()));
   return window;
 }

@@ -14,12 +14,18 @@ struct CurlHandleCleanup
 };
 typedef std::unique_ptr<CURL, CurlHandleCleanup> CurlHandle;
 
-// Bounds that keep one request from blocking the media center for ever: a redirect chain
-// ends, and a transfer that delivers nothing for a while is aborted. No total time-out is
-// set, which could cut a slow but live answer.
+constexpr size_t kMaxAnswerSize = TAVRO_MAX_ANSWER_SIZE;
+
+// Bounds that keep one request from blocking the media center for ever: connecting ends, a
+// redirect chain ends, and a transfer that delivers nothing for a while is aborted. No total
+// time-out is set, which could cut a slow but live answer. The connect bound covers the name
+// look-up only with libcurl's threaded resolver, which Debian's libcurl has.
 void SetSafetyBounds(CURL* handle)
 {
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, long{TAVRO_CONNECT_TIMEOUT});
   curl_easy_setopt(handle, CURLOPT_MAXREDIRS, long{TAVRO_MAX_REDIRECTS});
+  // An answer that announces more than the cap is refused before its body comes.
+  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{kMaxAnswerSize});
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long{TAVRO_LOW_SPEED_TIME});
   // The host is multi-threaded: libcurl must not use signals for its name look-ups.
@@ -45,18 +51,27 @@ std::string TavroTV::SendHttpRequest(const std::string& url, const ParamList& co
   return body;
 }
 
+// An answer that cannot be held whole is no answer: what arrived is dropped, its memory given
+// back, and returning 0 makes libcurl abort the transfer. On a phone a huge body parsed by
+// jsoncpp gets the media center killed for memory, which is no exception that we could catch.
 size_t TavroTV::CurlWriteData(void* buffer, size_t size, size_t nmemb, void* userp)
 {
+  std::string& body = *static_cast<std::string*>(userp);
   const size_t bytes = size * nmemb;
   try
   {
-    static_cast<std::string*>(userp)->append(static_cast<const char*>(buffer), bytes);
+    if (bytes <= kMaxAnswerSize - body.size())
+    {
+      body.append(static_cast<const char*>(buffer), bytes);
+      return bytes;
+    }
   }
   catch (...)
   {
-    return 0; // out of memory: libcurl aborts the transfer, and no exception crosses it
+    // out of memory; no exception may cross libcurl
   }
-  return bytes;
+  std::string().swap(body);
+  return 0;
 }
 
 std::string TavroTV::EncodeQueryText(const std::string& text)

@@ -35,3 +35,10 @@ Result Guarded(Result fallback, Operation operation) noexcept
     return fallback;
   }
 }
+
+// A record request that an exception stops (memory, or a host callback that throws) has handed
+// over a part of its list at most; the host must not take that part for the whole.
+template <typename Operation> PVR_ERROR GuardedTransfer(Operation operation) noexcept
+{
+  return Guarded(PVR_ERROR_FAILED, operation);
+}

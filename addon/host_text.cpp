@@ -40,3 +40,8 @@ void CopyToField(char* field, size_t fieldSize, std::string_view text)
   size_t used = fieldSize; // nothing is known to be zero
   RewriteField(field, fieldSize, used, text);
 }
+
+std::string_view FieldCut(std::string_view text, size_t fieldSize)
+{
+  return text.substr(0, CutLength(text, fieldSize - 1));
+}

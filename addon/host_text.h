@@ -16,6 +16,15 @@ void CopyToField(char* field, size_t fieldSize, std::string_view text);
 // which leaves the field as CopyToField leaves it. `used` becomes the length of the text copied.
 void RewriteField(char* field, size_t fieldSize, size_t& used, std::string_view text);
 
+// The text as CopyToField leaves it in a field of fieldSize bytes.
+std::string_view FieldCut(std::string_view text, size_t fieldSize);
+// False when a text of this length cannot be the cut of a longer one: a cut keeps all but at most
+// the three bytes of a character that the field's end would split.
+constexpr bool MayBeCut(size_t length, size_t fieldSize)
+{
+  return length + 4 >= fieldSize;
+}
+
 template <size_t N> void CopyToField(char (&field)[N], std::string_view text)
 {
   CopyToField(field, N, text);

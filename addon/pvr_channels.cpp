@@ -1,6 +1,8 @@
 // Channels and groups for the host, read from the service client's cached catalogue.
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <vector>
 
 #include "TavroTV.h"
 #include "addon.h"
@@ -79,6 +81,22 @@ PVR_ERROR TransferGroups(ADDON_HANDLE handle)
   return PVR_ERROR_NO_ERROR;
 }
 
+// The channels of every group whose name, cut to the field as it was handed over, is the name
+// that the host asks for, in list order. Long names that begin alike share one cut.
+std::vector<std::uint32_t> MembersByCutName(const ChannelList& channels, std::string_view asked,
+                                            size_t fieldSize)
+{
+  std::vector<std::uint32_t> positions;
+  for (size_t group = 0; group < channels.GroupCount(); ++group)
+    if (FieldCut(channels.GroupName(group), fieldSize) == asked)
+    {
+      const ChannelList::Positions members = channels.MembersOf(group);
+      positions.insert(positions.end(), members.begin(), members.end());
+    }
+  std::sort(positions.begin(), positions.end());
+  return positions;
+}
+
 // The member record outlives a request, one per thread, zeroed at the thread's start: a request
 // then clears only what the previous group's name left beyond its own, where a fresh record
 // would cost a kilobyte of zeroing each. Every member record of a request names the same group,
@@ -90,17 +108,29 @@ struct MemberRecordFiller
 };
 thread_local MemberRecordFiller t_member = {};
 
-PVR_ERROR TransferMembers(ADDON_HANDLE handle, const PVR_CHANNEL_GROUP& group)
+template <typename Positions>
+void TransferPositions(ADDON_HANDLE handle, std::string_view groupName, const ChannelList& channels,
+                       const Positions& positions)
 {
-  const std::string_view groupName = FieldText(group.strGroupName);
-  const ChannelList& channels = g_tavroTV->GetChannelList();
   MemberRecordFiller& filler = t_member;
   RewriteField(filler.record.strGroupName, filler.nameUsed, groupName);
-  for (std::uint32_t position : g_tavroTV->GetGroupMembers(groupName))
+  for (std::uint32_t position : positions)
   {
     filler.record.iChannelUniqueId = static_cast<unsigned int>(channels.IdAt(position));
     g_pvr->TransferChannelGroupMember(handle, &filler.record);
   }
+}
+
+// The host asks by the group name as it was handed over, which for a long name is its cut.
+PVR_ERROR TransferMembers(ADDON_HANDLE handle, const PVR_CHANNEL_GROUP& group)
+{
+  const std::string_view groupName = FieldText(group.strGroupName);
+  const ChannelList& channels = g_tavroTV->GetChannelList();
+  constexpr size_t kField = sizeof(group.strGroupName);
+  if (MayBeCut(groupName.size(), kField))
+    TransferPositions(handle, groupName, channels, MembersByCutName(channels, groupName, kField));
+  else
+    TransferPositions(handle, groupName, channels, g_tavroTV->GetGroupMembers(groupName));
   return PVR_ERROR_NO_ERROR;
 }
 } // namespace
@@ -115,8 +145,8 @@ extern "C"
 
   PVR_ERROR GetChannels(ADDON_HANDLE handle, bool bRadio)
   {
-    return Guarded(PVR_ERROR_NO_ERROR, [&]
-                   { return IsCreated() ? TransferChannels(handle, bRadio) : PVR_ERROR_NO_ERROR; });
+    return GuardedTransfer(
+        [&] { return IsCreated() ? TransferChannels(handle, bRadio) : PVR_ERROR_NO_ERROR; });
   }
 
   int GetChannelGroupsAmount(void)
@@ -127,14 +157,13 @@ extern "C"
 
   PVR_ERROR GetChannelGroups(ADDON_HANDLE handle, bool bRadio)
   {
-    return Guarded(
-        PVR_ERROR_NO_ERROR,
+    return GuardedTransfer(
         [&] { return IsCreated() && !bRadio ? TransferGroups(handle) : PVR_ERROR_NO_ERROR; });
   }
 
   PVR_ERROR GetChannelGroupMembers(ADDON_HANDLE handle, const PVR_CHANNEL_GROUP& group)
   {
-    return Guarded(PVR_ERROR_NO_ERROR, [&]
-                   { return IsCreated() ? TransferMembers(handle, group) : PVR_ERROR_NO_ERROR; });
+    return GuardedTransfer(
+        [&] { return IsCreated() ? TransferMembers(handle, group) : PVR_ERROR_NO_ERROR; });
   }
 }

@@ -37,10 +37,9 @@ extern "C"
   PVR_ERROR GetEPGForChannel(ADDON_HANDLE handle, const PVR_CHANNEL& channel, time_t iStart,
                              time_t iEnd)
   {
-    return Guarded(PVR_ERROR_NO_ERROR,
-                   [&] {
-                     return IsCreated() ? TransferGuide(handle, channel, iStart, iEnd)
-                                        : PVR_ERROR_NO_ERROR;
-                   });
+    return GuardedTransfer(
+        [&] {
+          return IsCreated() ? TransferGuide(handle, channel, iStart, iEnd) : PVR_ERROR_NO_ERROR;
+        });
   }
 }

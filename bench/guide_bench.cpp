@@ -29,7 +29,7 @@ void QueueWeek(tavro_fake::FakeService& fake, const std::vector<std::string>& we
 }
 
 // The window runs from the first midnight to the seventh: seven requests, one per date. The
-// last programme runs past its end and is cut, so the host gets 7 * perDay - 1 entries.
+// last programme runs past its end and is still on air there, so the host gets all 7 * perDay.
 void GuideWeek(benchmark::State& state)
 {
   const int perDay = static_cast<int>(state.range(0));
@@ -69,7 +69,7 @@ void GuideWeek(benchmark::State& state)
       parsedAll = parsedAll && parsed;
     }
     floorTotal += bench::SecondsSince(floorStart);
-    if (kept.guide.size() != static_cast<size_t>(kDays * perDay - 1) || !parsedAll)
+    if (kept.guide.size() != static_cast<size_t>(kDays * perDay) || !parsedAll)
       return state.SkipWithError("the add-on or the floor did not get the week");
   }
   const double n = static_cast<double>(state.iterations());

@@ -1,4 +1,5 @@
-// Faults written straight to the connection's socket: a silent close and a reset mid-body.
+// Faults written straight to the connection's socket: a silent close and a reset mid-body; and a
+// port that never completes a connection.
 #include "connection_faults.h"
 
 #include <arpa/inet.h>
@@ -96,6 +97,30 @@ void ResetMidBody(int socket, const std::string& body)
   linger hardClose{1, 0};
   setsockopt(socket, SOL_SOCKET, SO_LINGER, &hardClose, sizeof hardClose);
   ReplaceWithDevNull(socket);
+}
+
+int HoldUnansweredPort()
+{
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      listen(listener, 0) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    return -1;
+  // Linux drops the SYN of a connection to a listener whose accept queue is full, so the client
+  // waits in its connect until its own time-out. A backlog of 0 queues one connection; a few
+  // that are never accepted fill the queue for good.
+  constexpr int kFillers = 3;
+  for (int i = 0; i < kFillers; ++i)
+  {
+    const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (filler >= 0)
+      connect(filler, reinterpret_cast<sockaddr*>(&address), size);
+  }
+  return ntohs(address.sin_port);
 }
 
 } // namespace tavro_fake

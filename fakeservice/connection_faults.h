@@ -16,4 +16,7 @@ void CloseWithoutReply(int socket);
 // Sends a 200 head announcing all of `body`, then half of it, then a TCP reset.
 void ResetMidBody(int socket, const std::string& body);
 
+// A loopback port whose connections never complete, held until the process ends; -1 on failure.
+int HoldUnansweredPort();
+
 } // namespace tavro_fake

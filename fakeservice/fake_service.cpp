@@ -56,7 +56,7 @@ struct FakeService::Impl
   void Deliver(const httplib::Request& in, const Request& request, Answer answer,
                httplib::Response& out);
   void Stall(httplib::Response& out, std::string body);
-  void Huge(httplib::Response& out);
+  void Huge(httplib::Response& out, bool announced);
   bool Stopping()
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -117,7 +117,7 @@ void FakeService::Impl::Handle(const httplib::Request& in, httplib::Response& ou
   request.cookie = in.get_header_value("Cookie");
   Answer answer = core.Respond(request, kind);
   std::size_t size = answer.body.size();
-  if (answer.fault == Fault::HugeBody)
+  if (answer.fault == Fault::HugeBody || answer.fault == Fault::HugeChunkedBody)
     size = kHugeBodySize;
   std::function<void(const Request&, std::size_t)> logger;
   {
@@ -158,7 +158,10 @@ void FakeService::Impl::Deliver(const httplib::Request& in, const Request& reque
     Stall(out, std::move(answer.body));
     return;
   case Fault::HugeBody:
-    Huge(out);
+    Huge(out, true);
+    return;
+  case Fault::HugeChunkedBody:
+    Huge(out, false);
     return;
   }
 }
@@ -183,26 +186,54 @@ void FakeService::Impl::Stall(httplib::Response& out, std::string body)
       });
 }
 
-void FakeService::Impl::Huge(httplib::Response& out)
+namespace
 {
-  static const std::string head = R"({"groups":[{"name":")";
-  static const std::string tail = R"(","channels":[]}]})";
-  out.set_content_provider(kHugeBodySize, "application/json",
-                           [this](std::size_t offset, std::size_t length, httplib::DataSink& sink)
-                           {
-                             if (Stopping())
-                               return false;
-                             std::string chunk(std::min<std::size_t>(length, 64 * 1024), 'x');
-                             for (std::size_t i = 0; i < chunk.size(); ++i)
+// The piece of the huge body from offset on: an answer that every reader would take in full,
+// were it not for its size (a sign-in, one channel, one programme on the fault tests' guide day
+// and a stream address), then padding.
+std::string HugeChunk(std::size_t offset, std::size_t length)
+{
+  static const std::string head =
+      R"({"sid":"huge","sid_name":"TAVROSID","groups":[{"name":"G","channels":[{"id":"1",)"
+      R"("is_video":true}]}],"epg":[{"progname":"P","ut_start":1394002800,"ut_end":1394006400}],)"
+      R"("url":"http/ts://huge/1","padding":")";
+  static const std::string tail = R"("})";
+  std::string chunk(std::min<std::size_t>({length, kHugeBodySize - offset, 64 * 1024}), 'x');
+  for (std::size_t i = 0; i < chunk.size(); ++i)
+  {
+    const std::size_t at = offset + i;
+    if (at < head.size())
+      chunk[i] = head[at];
+    else if (at >= kHugeBodySize - tail.size())
+      chunk[i] = tail[at - (kHugeBodySize - tail.size())];
+  }
+  return chunk;
+}
+} // namespace
+
+void FakeService::Impl::Huge(httplib::Response& out, bool announced)
+{
+  if (announced)
+  {
+    out.set_content_provider(kHugeBodySize, "application/json",
+                             [this](std::size_t offset, std::size_t length, httplib::DataSink& sink)
                              {
-                               const std::size_t at = offset + i;
-                               if (at < head.size())
-                                 chunk[i] = head[at];
-                               else if (at >= kHugeBodySize - tail.size())
-                                 chunk[i] = tail[at - (kHugeBodySize - tail.size())];
-                             }
-                             return sink.write(chunk.data(), chunk.size());
-                           });
+                               const std::string chunk = HugeChunk(offset, length);
+                               return !Stopping() && sink.write(chunk.data(), chunk.size());
+                             });
+    return;
+  }
+  out.set_chunked_content_provider("application/json",
+                                   [this](std::size_t offset, httplib::DataSink& sink)
+                                   {
+                                     if (offset == kHugeBodySize)
+                                     {
+                                       sink.done();
+                                       return true;
+                                     }
+                                     const std::string chunk = HugeChunk(offset, kHugeBodySize);
+                                     return !Stopping() && sink.write(chunk.data(), chunk.size());
+                                   });
 }
 
 FakeService::FakeService() : m_impl(std::make_unique<Impl>()) {}
@@ -259,6 +290,12 @@ int FakeService::UnusedLoopbackPort()
     port = ntohs(address.sin_port);
   // The socket stays bound and never listens, for the rest of the process: connections to the
   // port are refused, and no other server, of this process or another, can take the port.
+  return port;
+}
+
+int FakeService::UnansweredLoopbackPort()
+{
+  static const int port = HoldUnansweredPort();
   return port;
 }
 

@@ -42,9 +42,10 @@ enum class Fault
   // function with `redirected` set, and answered from scripted bodies or the built-in behaviour
   // (never by a fault).
   Redirect,
-  RedirectLoop, // 302 to /v2.0/json/loop/<function>?<query>, which redirects to itself for ever
-  Stall,        // headers and a few bytes, then silence until SetStallSeconds or Stop()
-  HugeBody      // a 50 MB body, streamed
+  RedirectLoop,   // 302 to /v2.0/json/loop/<function>?<query>, which redirects to itself for ever
+  Stall,          // headers and a few bytes, then silence until SetStallSeconds or Stop()
+  HugeBody,       // a 50 MB body, streamed: an answer that every reader takes, padded
+  HugeChunkedBody // the same body in chunks, its length never announced
 };
 
 // The service. Every function but "login" needs a live session cookie; otherwise the answer is
@@ -71,6 +72,10 @@ public:
   // A port on 127.0.0.1 that refuses connections: held bound, never listening, until the
   // process ends.
   static int UnusedLoopbackPort();
+  // A port on 127.0.0.1 that accepts no connection and refuses none: a connect to it hangs until
+  // the client gives up, as with a service whose network is gone. The same port for the whole
+  // process.
+  static int UnansweredLoopbackPort();
 
   void AddAccount(const std::string& login, const std::string& password);
   void ClearAccounts();                        // removes the default account too

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds a Release tree in out/bench, runs every benchmark and prints the table: each benchmark,
 # the add-on's cost, the floor of libcurl and jsoncpp on the same answer, their ratio, the goal.
+# The build's output and Google Benchmark's own are kept in out/bench/run.txt.
 #   bench.sh [Google Benchmark options, e.g. --benchmark_filter=Guide]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,14 +10,31 @@ build="$root/out/bench"
 
 bash scripts/install-deps.sh build test
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tavro_bench
+run="$build/run.txt"
+mkdir -p "$build"
+# The build's lines and Google Benchmark's own tables go to run.txt; only the table is printed.
+failed() { # WHAT
+  tail -n 20 "$run" >&2
+  echo "bench: $1 failed; the whole output is in $run" >&2
+  exit 1
+}
+{
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$build" -j"$(nproc)" --target tavro_bench
+} >"$run" 2>&1 || failed "the build"
 
 # The benchmarks route libcurl to their own fake service; the caller's proxies must not interfere.
 unset no_proxy NO_PROXY http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 
-"$build/bench/tavro_bench" --table="$build/table.md" "$@" >"$build/run.txt"
-cat "$build/run.txt"
+rm -f "$build/table.md"
+built=$(wc -l <"$run")
+"$build/bench/tavro_bench" --table="$build/table.md" "$@" >>"$run" 2>&1 || failed "tavro_bench"
+# Options such as --help or --benchmark_list_tests make no table: their output is shown instead.
+if [[ -f "$build/table.md" ]] && (($(wc -l <"$build/table.md") > 2)); then
+  cat "$build/table.md"
+else
+  tail -n +"$((built + 1))" "$run"
+fi
 
 echo
 echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores," \

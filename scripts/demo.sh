@@ -2,7 +2,7 @@
 # The demo: builds the add-on, the test host and the fake Tavro service, starts the fake on a
 # free loopback port and lets the test host run a whole session against it, as the media center
 # does when it starts the add-on. Options given are passed to pvr-host before the session step,
-# e.g. bash scripts/demo.sh --span 6h --tune 205
+# e.g. bash scripts/demo.sh --span 6h --tune 205; the demo ends with pvr-host's exit status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -41,6 +41,7 @@ echo "=== the fake Tavro TV service listens on 127.0.0.1:$port ==="
 # Only the proxy variable below may decide where the add-on's requests go.
 unset all_proxy ALL_PROXY HTTP_PROXY NO_PROXY
 page=$build/guide.html
+rm -f "$page"
 status=0
 http_proxy=http://127.0.0.1:$port no_proxy='' \
   "$build/testhost/pvr-host" --addon "$build/pvr.tavrotv/pvr.tavrotv.so" \
@@ -49,8 +50,13 @@ http_proxy=http://127.0.0.1:$port no_proxy='' \
 stop_fake
 echo
 echo "=== requests the fake service answered, per function ==="
-grep -E '^[a-z_]+ [0-9]+$' "$work/log" | sed 's/^/  /'
-if ((status == 0)); then
+# pvr-host stops before the first request on a bad option or an unreachable service.
+if answered=$(grep -E '^[a-z_]+ [0-9]+$' "$work/log"); then
+  sed 's/^/  /' <<<"$answered"
+else
+  echo "  none: nothing was asked of the fake service"
+fi
+if [[ -f "$page" ]]; then
   echo "the guide as a page: $page"
 fi
 exit "$status"

@@ -9,17 +9,22 @@ namespace pvrhost_cli
 {
 namespace
 {
-// The time scale above the rows: a clock at every half hour, over a tick.
+constexpr int kWidestName = 22;
+constexpr int kNarrowestName = 14;
+
+// The time scale above the rows: a clock at every half hour, over a tick, and a dot every five
+// cells from the half hour when five cells divide it.
 std::string Scale(const GridShape& shape, int cells, long long secondsPerCell)
 {
   std::string clocks(static_cast<size_t>(shape.nameCells + 1), ' ');
   std::string ticks = clocks;
+  const long long dotSeconds = 1800 % (5 * secondsPerCell) == 0 ? 5 * secondsPerCell : 1800;
   int used = 0;
   for (int cell = 0; cell < cells; ++cell)
   {
     const long long at = shape.from + cell * secondsPerCell;
     const bool halfHour = at % 1800 < secondsPerCell;
-    ticks += halfHour ? '|' : (cell % 5 == 0 ? '.' : ' ');
+    ticks += halfHour ? '|' : (at % 1800 % dotSeconds < secondsPerCell ? '.' : ' ');
     if (halfHour && cell >= used && cell + 5 <= cells)
     {
       clocks += std::string(static_cast<size_t>(cell - used), ' ') + ClockText(at);
@@ -52,6 +57,22 @@ std::string Row(const GuideRow& row, const GridShape& shape, int cells, long lon
   return line + "\n";
 }
 } // namespace
+
+GridShape FitGrid(int hours, int cells)
+{
+  GridShape shape;
+  shape.hours = hours;
+  for (const int minutes : {1, 2, 3, 5, 6, 10, 15, 30})
+  {
+    shape.minutesPerCell = minutes;
+    shape.nameCells = std::min(kWidestName, cells - 1 - hours * 60 / minutes);
+    if (shape.nameCells >= kNarrowestName)
+      return shape;
+  }
+  // Narrower than any scale: the terminal wraps the grid.
+  shape.nameCells = kNarrowestName;
+  return shape;
+}
 
 std::string GuideGrid(const SessionData& data, const GridShape& shape)
 {

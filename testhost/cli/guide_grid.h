@@ -15,5 +15,10 @@ struct GridShape
   int nameCells = 22; // the column of channel numbers and names
 };
 
+// The finest scale at which the hours fit in `cells` beside a column of names; the left edge is
+// the caller's. A cell's minutes divide the half hour, so that every clock of the scale falls on
+// the start of a cell.
+GridShape FitGrid(int hours, int cells);
+
 std::string GuideGrid(const SessionData& data, const GridShape& shape);
 } // namespace pvrhost_cli

@@ -14,20 +14,8 @@ namespace
 {
 int Fail(int status, const std::string& message)
 {
-  std::cerr << "pvr-host: " << pvrhost_cli::Redact(message) << std::endl;
+  std::cerr << "pvr-host: " << message << std::endl;
   return status;
-}
-
-// Passwords are known before anything can be printed, whatever fails first.
-void CollectSecrets(int argc, char** argv)
-{
-  for (int i = 1; i < argc; ++i)
-  {
-    const std::string arg = argv[i];
-    for (const std::string prefix : {"password=", "set-setting:password="})
-      if (arg.compare(0, prefix.size(), prefix) == 0)
-        pvrhost_cli::AddSecret(arg.substr(prefix.size()));
-  }
 }
 
 int Run(const pvrhost_cli::Options& options)
@@ -60,7 +48,6 @@ int Run(const pvrhost_cli::Options& options)
 
 int main(int argc, char** argv)
 {
-  CollectSecrets(argc, argv);
   pvrhost_cli::Options options;
   std::string error;
   if (!pvrhost_cli::ParseOptions(argc, argv, options, error))
@@ -69,6 +56,11 @@ int main(int argc, char** argv)
   {
     std::cout << pvrhost_cli::Usage();
     return 0;
+  }
+  if (options.steps.empty())
+  {
+    std::cerr << "pvr-host: no step given\n" << pvrhost_cli::Usage();
+    return 2;
   }
   try
   {

@@ -1,29 +1,21 @@
-// pvr-host's command line: the options before the steps, and the secrets it must never print.
+// pvr-host's command line: the options before the steps.
 #include "options.h"
 
 #include <fstream>
 #include <map>
 
+#include "steps.h"
+
 namespace pvrhost_cli
 {
 namespace
 {
-std::vector<std::string>& Secrets()
-{
-  static std::vector<std::string> secrets;
-  return secrets;
-}
-
 bool AddSetting(const std::string& line, Options& options)
 {
   const size_t equals = line.find('=');
   if (equals == std::string::npos || equals == 0)
     return false;
-  const std::string name = line.substr(0, equals);
-  const std::string value = line.substr(equals + 1);
-  if (name == "password")
-    AddSecret(value);
-  options.settings.emplace_back(name, value);
+  options.settings.emplace_back(line.substr(0, equals), line.substr(equals + 1));
   return true;
 }
 
@@ -68,20 +60,37 @@ bool ParseSimulation(const std::string& kind, pvrhost::Simulate& simulate)
   simulate = found->second;
   return true;
 }
+
+// The session's options. A value that is missing, or is another option or a step, was forgotten:
+// taking that word as the value would give the command line another meaning.
+bool ParseSessionOption(const std::string& option, const char* value, Options& options,
+                        std::string& error)
+{
+  const std::string text = value != nullptr ? value : "";
+  const bool given = !text.empty() && text.rfind("--", 0) != 0 && !IsStepName(text);
+  long long end = 0;
+  int channel = 0;
+  if (option == "--span" && given && ParseTime("now+" + text, 0, end) && end > 0)
+    options.spanSeconds = end;
+  else if (option == "--tune" && given && ParseChannel(text, channel))
+    options.tune = channel;
+  else if (option == "--html" && given)
+    options.htmlPath = text;
+  else
+  {
+    error = option == "--span"   ? "--span takes a length such as 90m, 6h or 2d"
+            : option == "--tune" ? "--tune takes a channel id"
+                                 : "--html takes the file for the guide's page";
+    return false;
+  }
+  return true;
+}
 } // namespace
 
-void AddSecret(const std::string& value)
+std::string WithoutValue(const std::string& text)
 {
-  if (!value.empty())
-    Secrets().push_back(value);
-}
-
-std::string Redact(std::string text)
-{
-  for (const std::string& secret : Secrets())
-    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-      text.replace(at, secret.size(), "***");
-  return text;
+  const size_t equals = text.find('=');
+  return equals == std::string::npos ? text : text.substr(0, equals) + "=…";
 }
 
 const char* Usage()
@@ -148,10 +157,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
     }
     else if (arg == "--span" || arg == "--tune" || arg == "--html")
     {
-      std::string& out = arg == "--span"   ? options.span
-                         : arg == "--tune" ? options.tune
-                                           : options.htmlPath;
-      if (!value(arg, out))
+      if (!ParseSessionOption(arg, i + 1 < argc ? argv[++i] : nullptr, options, error))
         return false;
     }
     else if (arg == "--simulate")
@@ -166,7 +172,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
     }
     else
     {
-      error = "unknown option " + arg;
+      error = "unknown option " + WithoutValue(arg);
       return false;
     }
   }

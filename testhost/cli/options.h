@@ -1,6 +1,7 @@
-// pvr-host's command line: the options before the steps, and the secrets it must never print.
+// pvr-host's command line: the options before the steps.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,18 +19,18 @@ struct Options
   pvrhost::Simulate simulate = pvrhost::Simulate::None;
   std::vector<std::string> steps;
   // For the session step: the guide's length after now ("6h", "2d"), the channel to tune
-  // (empty: the first TV channel) and the file for the guide's HTML page (empty: none).
-  std::string span = "1d";
-  std::string tune;
+  // (none: the first TV channel) and the file for the guide's HTML page (empty: none).
+  long long spanSeconds = 86400;
+  std::optional<int> tune;
   std::string htmlPath;
 };
 
-// Parses argv; false with a one-line message (never holding a setting's value) on a bad option.
+// Parses argv; false with a one-line message on a bad option. A message never holds a
+// setting's value, so that the password cannot reach it.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 const char* Usage();
 
-// Every password that the command line or a step names is held here, and every text that the
-// host writes by itself goes through Redact, so that no password reaches the output or an error.
-void AddSecret(const std::string& value);
-std::string Redact(std::string text);
+// An argument as a message names it: cut before its first "=", after which a setting's value
+// would come.
+std::string WithoutValue(const std::string& text);
 } // namespace pvrhost_cli

@@ -16,6 +16,7 @@
 #include "session_data.h"
 #include "session_report.h"
 #include "steps.h"
+#include "terminal_width.h"
 
 // The address that the add-on is built against, as the build gives it.
 #ifndef TAVRO_API_BASE_URL
@@ -32,7 +33,7 @@ constexpr int kConnectSeconds = 10;
 
 int Fail(int status, const std::string& message)
 {
-  std::cerr << "pvr-host: " << Redact(message) << std::endl;
+  std::cerr << "pvr-host: " << message << std::endl;
   return status;
 }
 
@@ -147,12 +148,10 @@ void FetchGuide(Operations& ops, SessionData& data)
 
 void Tune(Operations& ops, SessionData& data, const Options& options)
 {
-  if (options.tune.empty() && data.tvChannels.empty())
+  if (!options.tune && data.tvChannels.empty())
     return;
-  if (options.tune.empty())
-    data.tunedChannel = static_cast<int>(data.tvChannels.front().uniqueId);
-  else
-    ParseChannel(options.tune, data.tunedChannel);
+  data.tunedChannel =
+      options.tune ? *options.tune : static_cast<int>(data.tvChannels.front().uniqueId);
   data.tuned = true;
   const int channel = data.tunedChannel;
   ops.Run("stream:" + std::to_string(static_cast<unsigned>(channel)),
@@ -194,13 +193,9 @@ int RunSession(const Options& options)
   SessionData data;
   data.now = static_cast<long long>(std::time(nullptr));
   data.guideStart = data.now;
-  int tune = 0;
+  data.guideEnd = data.now + options.spanSeconds;
   if (options.steps.size() != 1)
     return Fail(2, "session runs alone, without other steps");
-  if (!ParseTime("now+" + options.span, data.now, data.guideEnd) || data.guideEnd <= data.now)
-    return Fail(2, "--span takes a length such as 90m, 6h or 2d");
-  if (!options.tune.empty() && !ParseChannel(options.tune, tune))
-    return Fail(2, "--tune takes a channel id");
 
   pvrhost::Host host;
   std::string error;
@@ -233,6 +228,12 @@ int RunSession(const Options& options)
   ops.Run("info", InfoAction());
   Identity(host, data);
   ListChannelsAndGroups(ops, data);
+  if (options.tune && data.Channel(static_cast<unsigned>(*options.tune)) == nullptr)
+  {
+    ops.Run("destroy", DestroyAction());
+    return Fail(2, "--tune " + std::to_string(static_cast<unsigned>(*options.tune)) +
+                       ": the catalogue has no such channel");
+  }
   FetchGuide(ops, data);
   Tune(ops, data, options);
   ops.Run("destroy", DestroyAction());
@@ -240,7 +241,7 @@ int RunSession(const Options& options)
   if (!options.htmlPath.empty() && !WriteFile(options.htmlPath, GuideHtml(data)))
     return Fail(1, "cannot write the guide page " + options.htmlPath);
   if (!options.json)
-    std::cout << SessionReport(data) << std::flush;
+    std::cout << SessionReport(data, OutputCells()) << std::flush;
   return 0;
 }
 } // namespace pvrhost_cli

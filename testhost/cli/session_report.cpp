@@ -1,6 +1,8 @@
 // The session's report as a person reads it.
 #include "session_report.h"
 
+#include <set>
+
 #include "guide_grid.h"
 #include "text_cells.h"
 
@@ -8,7 +10,6 @@ namespace pvrhost_cli
 {
 namespace
 {
-constexpr int kLineCells = 100;
 constexpr int kGridHours = 3;
 
 std::string Plural(size_t count, const std::string& one, const std::string& many)
@@ -29,20 +30,31 @@ std::string Heading(const SessionData& data)
   return text;
 }
 
+size_t DistinctChannels(const std::vector<pvrhost::ChannelRecord>& listings)
+{
+  std::set<unsigned> ids;
+  for (const pvrhost::ChannelRecord& channel : listings)
+    ids.insert(channel.uniqueId);
+  return ids.size();
+}
+
+// The add-on lists a channel once per group that holds it, so listings and channels differ.
 std::string Counts(const SessionData& data)
 {
   size_t tvGroups = 0;
   for (const SessionGroup& group : data.groups)
     tvGroups += group.group.isRadio ? 0 : 1;
-  // A channel listed in two groups comes twice; the guide asks for each id once.
-  return "channels: " + std::to_string(data.tvChannels.size()) + " TV, " +
-         std::to_string(data.radioChannels.size()) + " radio, " +
-         std::to_string(data.guide.size()) + " distinct\n" + "groups: " + std::to_string(tvGroups) +
-         " TV, " + std::to_string(data.groups.size() - tvGroups) + " radio\n";
+  return "channels: " + std::to_string(DistinctChannels(data.tvChannels)) + " TV, " +
+         std::to_string(DistinctChannels(data.radioChannels)) + " radio\n" +
+         "listings: " + std::to_string(data.tvChannels.size()) + " TV, " +
+         std::to_string(data.radioChannels.size()) +
+         " radio (a channel in two groups is listed twice)\n" +
+         "groups: " + std::to_string(tvGroups) + " TV, " +
+         std::to_string(data.groups.size() - tvGroups) + " radio\n";
 }
 
 // Each group on a line of its own, its channels wrapped below it.
-std::string ChannelsByGroup(const SessionData& data)
+std::string ChannelsByGroup(const SessionData& data, int lineCells)
 {
   std::string text = "\nchannels by group:\n";
   for (const SessionGroup& group : data.groups)
@@ -57,7 +69,7 @@ std::string ChannelsByGroup(const SessionData& data)
       const std::string entry = " " + std::to_string(member.channelUniqueId) + " " +
                                 CleanUtf8(channel != nullptr ? channel->channelName : "?") + ",";
       const int width = CellWidth(entry);
-      if (cells + width > kLineCells && cells > 3)
+      if (cells + width > lineCells && cells > 3)
       {
         text += line + "\n";
         line = "   ";
@@ -73,7 +85,7 @@ std::string ChannelsByGroup(const SessionData& data)
   return text;
 }
 
-std::string GuideSummary(const SessionData& data)
+std::string GuideSummary(const SessionData& data, int cells)
 {
   size_t programmes = 0;
   size_t empty = 0;
@@ -87,9 +99,10 @@ std::string GuideSummary(const SessionData& data)
                      DateTimeText(data.guideStart) + " to " + DateTimeText(data.guideEnd);
   if (empty > 0)
     text += " (" + Plural(empty, "channel", "channels") + " without programmes)";
-  GridShape shape;
-  shape.from = data.now - data.now % 1800;
-  shape.hours = kGridHours;
+  // The guide starts with what is on now, so the grid starts at the cell that holds now: an
+  // earlier edge would show a gap where the programme that ended before now would be.
+  GridShape shape = FitGrid(kGridHours, cells);
+  shape.from = data.now - data.now % (shape.minutesPerCell * 60);
   return text + "\n\nguide of the next " + std::to_string(kGridHours) + " hours (now " +
          ClockText(data.now) + "):\n" + GuideGrid(data, shape);
 }
@@ -107,9 +120,9 @@ std::string Stream(const SessionData& data)
 }
 } // namespace
 
-std::string SessionReport(const SessionData& data)
+std::string SessionReport(const SessionData& data, int cells)
 {
-  return Heading(data) + Counts(data) + ChannelsByGroup(data) + GuideSummary(data) + Stream(data) +
-         "destroyed: the add-on signed out\n";
+  return Heading(data) + Counts(data) + ChannelsByGroup(data, cells) + GuideSummary(data, cells) +
+         Stream(data) + "destroyed: the add-on signed out\n";
 }
 } // namespace pvrhost_cli

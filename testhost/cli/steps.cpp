@@ -165,25 +165,29 @@ Action ParseAction(const std::string& text, std::string& error)
     error = "no operation with a fixed answer is called " + rest;
     return nullptr;
   }
-  error = "unknown step " + text;
+  error = "unknown step " + WithoutValue(text);
   return nullptr;
 }
 } // namespace
 
-Step::Step(std::string text) : m_text(Redact(std::move(text))) {}
+Step::Step(std::string text) : m_text(std::move(text)) {}
 
 std::unique_ptr<Step> ParseStep(const std::string& text, std::string& error)
 {
-  std::string rest;
-  if (StartsWith(text, "set-setting:password=", rest))
-    AddSecret(rest);
   Action action = ParseAction(text, error);
   if (!action)
-  {
-    error = Redact(error);
     return nullptr;
-  }
-  return std::make_unique<ActionStep>(text, std::move(action));
+  // The password's value is handed to the add-on and never kept for display.
+  std::string rest;
+  const bool password = StartsWith(text, "set-setting:password=", rest);
+  return std::make_unique<ActionStep>(password ? "set-setting:password=***" : text,
+                                      std::move(action));
+}
+
+bool IsStepName(const std::string& text)
+{
+  std::string error;
+  return text == "session" || ParseAction(text, error) != nullptr;
 }
 
 bool ParseChannel(const std::string& text, int& out)

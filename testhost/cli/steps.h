@@ -22,7 +22,7 @@ class Step
 {
 public:
   virtual ~Step() = default;
-  // The step as written, its password value replaced.
+  // The step as written, a password's value left out.
   const std::string& Text() const { return m_text; }
   virtual StepOutput Run(pvrhost::Host& host) = 0;
 
@@ -38,6 +38,8 @@ StepOutput RunAction(const std::string& text, const Action& action, pvrhost::Hos
 
 // The step for this text, or null with a one-line message.
 std::unique_ptr<Step> ParseStep(const std::string& text, std::string& error);
+// True for the text of a step, the session included.
+bool IsStepName(const std::string& text);
 
 // A channel id as the steps take it: ids above INT_MAX wrap as the host's unsigned unique id does.
 bool ParseChannel(const std::string& text, int& out);

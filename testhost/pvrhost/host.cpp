@@ -181,24 +181,52 @@ int Host::SetSetting_Addon(const char* name, const void* value)
   return Need(m_entries.setSetting, "ADDON_SetSetting")(name, value);
 }
 
-template <typename Operation> int Host::RunRequest(Kind kind, Operation operation)
+template <typename Operation> int Host::RunRequest(Request& request, Operation operation)
 {
-  ADDON_HANDLE_STRUCT& handle = m_handles[static_cast<size_t>(m_requests) % kHandleRing];
-  handle = ADDON_HANDLE_STRUCT{this, nullptr, ++m_requests};
-  const ADDON_HANDLE_STRUCT issued = handle;
-  m_current = &handle;
-  m_running = kind;
-  m_channels.clear();
-  m_groups.clear();
-  m_members.clear();
-  m_epg.clear();
-  const int result = operation(m_current);
+  ADDON_HANDLE handle = nullptr;
+  ADDON_HANDLE_STRUCT issued{};
+  {
+    const std::lock_guard<std::mutex> lock(m_requestMutex);
+    handle = &m_handles[static_cast<size_t>(m_requests) % kHandleRing];
+    *handle = ADDON_HANDLE_STRUCT{this, nullptr, ++m_requests};
+    issued = *handle;
+    m_running[handle] = &request;
+  }
+  int result = 0;
+  try
+  {
+    result = operation(handle);
+  }
+  catch (...)
+  {
+    const std::lock_guard<std::mutex> lock(m_requestMutex);
+    m_running.erase(handle);
+    throw;
+  }
+  const std::lock_guard<std::mutex> lock(m_requestMutex);
+  m_running.erase(handle);
   // The handle is the host's: an add-on that writes into it has not handed it back unchanged.
-  if (std::memcmp(&issued, m_current, sizeof(issued)) != 0)
+  if (std::memcmp(&issued, handle, sizeof(issued)) != 0)
     m_handlesMatched = false;
-  m_running = Kind::None;
-  m_current = nullptr;
   return result;
+}
+
+void Host::ThrowOnTransferAfter(int records)
+{
+  const std::lock_guard<std::mutex> lock(m_requestMutex);
+  m_throwAfter = records;
+}
+
+bool Host::HandlesMatched() const
+{
+  const std::lock_guard<std::mutex> lock(m_requestMutex);
+  return m_handlesMatched;
+}
+
+int Host::StrayTransfers() const
+{
+  const std::lock_guard<std::mutex> lock(m_requestMutex);
+  return m_strayTransfers;
 }
 
 int Host::ChannelsAmount()
@@ -214,17 +242,18 @@ int Host::GroupsAmount()
 int Host::Channels(bool radio, std::vector<ChannelRecord>& out)
 {
   auto operation = Need(m_table.GetChannels, "GetChannels");
-  const int result =
-      RunRequest(Kind::Channels, [&](ADDON_HANDLE h) { return operation(h, radio); });
-  out = m_channels;
+  Request request(Kind::Channels);
+  const int result = RunRequest(request, [&](ADDON_HANDLE h) { return operation(h, radio); });
+  out = std::move(request.channels);
   return result;
 }
 
 int Host::Groups(bool radio, std::vector<GroupRecord>& out)
 {
   auto operation = Need(m_table.GetChannelGroups, "GetChannelGroups");
-  const int result = RunRequest(Kind::Groups, [&](ADDON_HANDLE h) { return operation(h, radio); });
-  out = m_groups;
+  Request request(Kind::Groups);
+  const int result = RunRequest(request, [&](ADDON_HANDLE h) { return operation(h, radio); });
+  out = std::move(request.groups);
   return result;
 }
 
@@ -236,9 +265,9 @@ int Host::Members(const std::string& group, std::vector<MemberRecord>& out)
   // The name keeps its terminating NUL inside the field.
   std::memcpy(request.strGroupName, group.data(),
               std::min(group.size(), sizeof(request.strGroupName) - 1));
-  const int result =
-      RunRequest(Kind::Members, [&](ADDON_HANDLE h) { return operation(h, request); });
-  out = m_members;
+  Request running(Kind::Members);
+  const int result = RunRequest(running, [&](ADDON_HANDLE h) { return operation(h, request); });
+  out = std::move(running.members);
   return result;
 }
 
@@ -246,10 +275,11 @@ int Host::Guide(int channelUid, long long start, long long end, std::vector<EpgR
 {
   auto operation = Need(m_table.GetEPGForChannel, "GetEPGForChannel");
   const PVR_CHANNEL channel = ChannelWithId(channelUid);
+  Request request(Kind::Guide);
   const int result = RunRequest(
-      Kind::Guide, [&](ADDON_HANDLE h)
+      request, [&](ADDON_HANDLE h)
       { return operation(h, channel, static_cast<time_t>(start), static_cast<time_t>(end)); });
-  out = m_epg;
+  out = std::move(request.epg);
   return result;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,8 +104,9 @@ public:
   // "register addon", "register pvr", "unregister pvr", "unregister addon", in call order.
   const std::vector<std::string>& RegistrationLog() const { return m_registrationLog; }
 
-  // The PVR operations. Each record request runs under a fresh handle and returns the
-  // operation's result; out receives the copies of the records handed during the call.
+  // The PVR operations, callable from several threads at once as the media center calls them.
+  // Each record request runs under a fresh handle and returns the operation's result; out
+  // receives the copies of the records handed during the call under that handle.
   int ChannelsAmount();
   int GroupsAmount();
   int Channels(bool radio, std::vector<ChannelRecord>& out);
@@ -120,12 +122,16 @@ public:
   // null gives them back to the host's own copies.
   void SetRecordKeeper(RecordKeeper* keeper) { m_keeper = keeper; }
 
-  // True while every transfer came with the handle of the request running then and none came
+  // From now on every transfer throws std::bad_alloc once its request has taken `records`
+  // records, as a media center that runs out of memory while it copies; < 0 ends it.
+  void ThrowOnTransferAfter(int records);
+
+  // True while every transfer came with the handle of a request running then and none came
   // outside a request.
-  bool HandlesMatched() const { return m_handlesMatched; }
-  // Records handed that the running request does not hand (a group during a channel request,
-  // say), or handed outside any request, or null records.
-  int StrayTransfers() const { return m_strayTransfers; }
+  bool HandlesMatched() const;
+  // Records handed that their request does not hand (a group during a channel request, say), or
+  // handed outside any request, or null records.
+  int StrayTransfers() const;
 
 private:
   enum class Kind
@@ -136,8 +142,21 @@ private:
     Members,
     Guide
   };
-  template <typename Operation> int RunRequest(Kind kind, Operation operation);
-  bool Accept(Kind kind, ADDON_HANDLE handle, const void* entry);
+  // One record request while it runs: what it asks for and the copies taken so far.
+  struct Request
+  {
+    explicit Request(Kind asked) : kind(asked) {}
+    Kind kind;
+    std::size_t taken = 0;
+    std::vector<ChannelRecord> channels;
+    std::vector<GroupRecord> groups;
+    std::vector<MemberRecord> members;
+    std::vector<EpgRecord> epg;
+  };
+  template <typename Operation> int RunRequest(Request& request, Operation operation);
+  // Hands the request running under the handle to take, if the entry belongs to it.
+  template <typename Take>
+  void Accept(Kind kind, ADDON_HANDLE handle, const void* entry, Take take);
   template <typename Slot> Slot Need(Slot slot, const char* name) const;
 
   static CB_AddOnLib* RegisterAddonLib(void* addonData);
@@ -171,19 +190,17 @@ private:
   std::vector<Notification> m_notifications;
   std::vector<std::string> m_registrationLog;
 
+  // Guards the fields below: requests run and transfer on the callers' threads.
+  mutable std::mutex m_requestMutex;
   // Every request gets a handle of its own, taken in turn from a ring of many: a handle kept past
-  // its request is not the running one for the next thousand requests, and a long benchmark's
+  // its request is not a running one for the next thousand requests, and a long benchmark's
   // millions of requests cost the host no fresh memory each.
   static constexpr size_t kHandleRing = 1024;
   std::vector<ADDON_HANDLE_STRUCT> m_handles = std::vector<ADDON_HANDLE_STRUCT>(kHandleRing);
   int m_requests = 0;
-  Kind m_running = Kind::None;
-  ADDON_HANDLE m_current = nullptr;
+  std::map<ADDON_HANDLE, Request*> m_running;
   bool m_handlesMatched = true;
   int m_strayTransfers = 0;
-  std::vector<ChannelRecord> m_channels;
-  std::vector<GroupRecord> m_groups;
-  std::vector<MemberRecord> m_members;
-  std::vector<EpgRecord> m_epg;
+  int m_throwAfter = -1;
 };
 } // namespace pvrhost

@@ -1,5 +1,6 @@
 // The test host's side of the callback libraries: settings, notifications and record transfers.
 #include <cstring>
+#include <new>
 
 #include "host.h"
 
@@ -68,61 +69,76 @@ void Host::QueueNotificationCallback(void* addonData, int type, const char* text
   Of(addonData).m_notifications.push_back({type, text != nullptr ? text : ""});
 }
 
-bool Host::Accept(Kind kind, ADDON_HANDLE handle, const void* entry)
+template <typename Take>
+void Host::Accept(Kind kind, ADDON_HANDLE handle, const void* entry, Take take)
 {
-  if (m_current == nullptr || handle != m_current)
+  const std::lock_guard<std::mutex> lock(m_requestMutex);
+  const auto running = m_running.find(handle);
+  if (running == m_running.end())
     m_handlesMatched = false;
-  if (entry == nullptr || m_running != kind)
+  if (entry == nullptr || running == m_running.end() || running->second->kind != kind)
   {
     ++m_strayTransfers;
-    return false;
+    return;
   }
-  return true;
+  Request& request = *running->second;
+  if (m_throwAfter >= 0 && request.taken >= static_cast<std::size_t>(m_throwAfter))
+    throw std::bad_alloc();
+  take(request);
+  ++request.taken;
 }
 
 void Host::TransferChannelCallback(void* addonData, ADDON_HANDLE handle, const PVR_CHANNEL* entry)
 {
   Host& host = Of(addonData);
-  if (!host.Accept(Kind::Channels, handle, entry))
-    return;
-  if (host.m_keeper != nullptr)
-    host.m_keeper->KeepChannel(*entry);
-  else
-    host.m_channels.push_back(CopyChannel(*entry));
+  host.Accept(Kind::Channels, handle, entry,
+              [&](Request& r)
+              {
+                if (host.m_keeper != nullptr)
+                  host.m_keeper->KeepChannel(*entry);
+                else
+                  r.channels.push_back(CopyChannel(*entry));
+              });
 }
 
 void Host::TransferGroupCallback(void* addonData, ADDON_HANDLE handle,
                                  const PVR_CHANNEL_GROUP* entry)
 {
   Host& host = Of(addonData);
-  if (!host.Accept(Kind::Groups, handle, entry))
-    return;
-  if (host.m_keeper != nullptr)
-    host.m_keeper->KeepGroup(*entry);
-  else
-    host.m_groups.push_back(CopyGroup(*entry));
+  host.Accept(Kind::Groups, handle, entry,
+              [&](Request& r)
+              {
+                if (host.m_keeper != nullptr)
+                  host.m_keeper->KeepGroup(*entry);
+                else
+                  r.groups.push_back(CopyGroup(*entry));
+              });
 }
 
 void Host::TransferMemberCallback(void* addonData, ADDON_HANDLE handle,
                                   const PVR_CHANNEL_GROUP_MEMBER* entry)
 {
   Host& host = Of(addonData);
-  if (!host.Accept(Kind::Members, handle, entry))
-    return;
-  if (host.m_keeper != nullptr)
-    host.m_keeper->KeepMember(*entry);
-  else
-    host.m_members.push_back(CopyMember(*entry));
+  host.Accept(Kind::Members, handle, entry,
+              [&](Request& r)
+              {
+                if (host.m_keeper != nullptr)
+                  host.m_keeper->KeepMember(*entry);
+                else
+                  r.members.push_back(CopyMember(*entry));
+              });
 }
 
 void Host::TransferEpgCallback(void* addonData, ADDON_HANDLE handle, const EPG_TAG* entry)
 {
   Host& host = Of(addonData);
-  if (!host.Accept(Kind::Guide, handle, entry))
-    return;
-  if (host.m_keeper != nullptr)
-    host.m_keeper->KeepEpg(*entry);
-  else
-    host.m_epg.push_back(CopyEpg(*entry));
+  host.Accept(Kind::Guide, handle, entry,
+              [&](Request& r)
+              {
+                if (host.m_keeper != nullptr)
+                  host.m_keeper->KeepEpg(*entry);
+                else
+                  r.epg.push_back(CopyEpg(*entry));
+              });
 }
 } // namespace pvrhost

@@ -209,6 +209,48 @@ TEST_F(CatalogueFetchTest, LongTextsAreCutBeforeTheFieldEndsAndNeverInsideAChara
   EXPECT_EQ(std::string(1023, 'g'), groups[0].groupName);
 }
 
+TEST_F(CatalogueFetchTest, AGroupWhoseNameWasCutFindsItsMembersByTheCutName)
+{
+  const std::string g1023(1023, 'g');
+  const auto group = [](const std::string& name, const std::string& ids)
+  {
+    std::string channels;
+    for (char id : ids)
+      channels +=
+          std::string(channels.empty() ? "" : ",") + R"({"id":")" + id + R"(","is_video":1})";
+    return R"({"name":")" + name + R"(","channels":[)" + channels + "]}";
+  };
+  // Two long names that share their cut, a short one, one just too short to be a cut, and one
+  // cut back to a character's start.
+  fake.SetCatalogue(R"({"groups":[)" + group(std::string(2000, 'g'), "12") + "," +
+                    group("News", "9") + "," + group(g1023 + "h", "3") + "," +
+                    group(std::string(1019, 'g'), "5") + "," +
+                    group(std::string(1022, 'a') + "\u00e9\u00e9", "6") + "]}");
+  CreateSignedIn();
+  std::vector<GroupRecord> groups;
+  host.Groups(false, groups);
+  std::vector<std::string> handed;
+  for (const GroupRecord& record : groups)
+    handed.push_back(record.groupName);
+  EXPECT_EQ(2, std::count(handed.begin(), handed.end(), g1023));
+
+  const std::pair<std::string, std::vector<unsigned>> asks[] = {
+      {g1023, {1, 2, 3}},
+      {std::string(1019, 'g'), {5}},
+      {std::string(1022, 'a'), {6}},
+      {"News", {9}},
+  };
+  for (const auto& [name, ids] : asks)
+  {
+    EXPECT_NE(handed.end(), std::find(handed.begin(), handed.end(), name)) << name.size();
+    std::vector<MemberRecord> members;
+    EXPECT_EQ(0, host.Members(name, members));
+    EXPECT_EQ(ids, MemberIds(members)) << name.size();
+    for (const MemberRecord& member : members)
+      EXPECT_EQ(name, member.groupName);
+  }
+}
+
 TEST_F(CatalogueFetchTest, EachRecordIsFilledAsIfZeroedAfresh)
 {
   // Long texts first, then short and empty ones: nothing of a record may stay in the next. The

@@ -1,4 +1,5 @@
-// The programme guide handed to the host: day by day, cut to the window by position.
+// The programme guide handed to the host: every UTC date of the window, each day's programmes
+// that overlap it.
 #include <climits>
 #include <ctime>
 
@@ -12,6 +13,9 @@ using Names = std::vector<std::string>;
 constexpr long long kDay = 1393977600; // 5 March 2014, 00:00 UTC
 constexpr long long kHour = 3600;
 constexpr long long kOneDay = 24 * kHour;
+
+// Zones far apart, so that a local date differs from the UTC one on one side or the other.
+const char* const kZones[] = {"XST-14", "UTC0", "YST+12"};
 
 struct Programme
 {
@@ -45,6 +49,31 @@ Names Titles(const std::vector<EpgRecord>& records)
   return titles;
 }
 
+// The local time zone for as long as it lives; the one before it comes back after.
+class LocalZone
+{
+public:
+  explicit LocalZone(const char* zone)
+  {
+    const char* saved = getenv("TZ");
+    m_had = saved != nullptr;
+    m_previous = m_had ? saved : "";
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~LocalZone()
+  {
+    m_had ? setenv("TZ", m_previous.c_str(), 1) : unsetenv("TZ");
+    tzset();
+  }
+  LocalZone(const LocalZone&) = delete;
+  LocalZone& operator=(const LocalZone&) = delete;
+
+private:
+  bool m_had;
+  std::string m_previous;
+};
+
 class GuideTest : public AddonTest
 {
 protected:
@@ -68,18 +97,20 @@ protected:
   }
 };
 
-TEST_F(GuideTest, ADayIsCutToTheWindowByPosition)
+TEST_F(GuideTest, ADayGivesEveryProgrammeThatOverlapsTheWindow)
 {
   struct Case
   {
-    long long from, to; // hours of the day
+    long long from, to; // seconds into the day
     Names titles;
   };
   const Case cases[] = {
-      {8 * kHour + 1800, 10 * kHour + 1800, {"B"}},
-      {9 * kHour, 11 * kHour, {"C"}}, // B starts exactly at the window start
+      {8 * kHour + 1800, 10 * kHour + 1800, {"A", "B", "C"}}, // A on air at the start, C at the end
+      {9 * kHour, 11 * kHour, {"B", "C"}},                    // A ends exactly at the start
+      {8 * kHour, 9 * kHour, {"A"}},                          // B starts exactly at the end
       {7 * kHour, 12 * kHour, {"A", "B", "C"}},
-      {9 * kHour + 900, 9 * kHour + 2700, {}}, // inside B
+      {9 * kHour + 900, 9 * kHour + 2700, {"B"}}, // inside B
+      {11 * kHour, 12 * kHour, {}},               // after the last programme
   };
   for (const Case& c : cases)
   {
@@ -116,35 +147,86 @@ TEST_F(GuideTest, RecordsCarryPositionalBroadcastIdsAndTheChannel)
   EXPECT_EQ(0u, records[1].broadcastId);
 }
 
-TEST_F(GuideTest, AWindowAsksForEachDateFromItsStartAndJoinsThePieces)
+TEST_F(GuideTest, AListOutOfTimeOrderIsHandedOverInTheServicesOrder)
 {
-  for (int d = 0; d < 3; ++d)
-  {
-    const long long day = kDay + d * kOneDay;
-    fake.Script("epg", DayAnswer({{d == 0   ? "first"
-                                   : d == 1 ? "second"
-                                            : "third",
-                                   day + 11 * kHour, day + 12 * kHour}}));
-  }
-  EXPECT_EQ((Names{"first", "second", "third"}),
-            Guide(7, kDay + 10 * kHour, kDay + 3 * kOneDay + 10 * kHour));
-  EXPECT_EQ((Names{"050314", "060314", "070314"}), DaysAsked());
+  fake.Script("epg", DayAnswer({{"C", kDay + 10 * kHour, kDay + 11 * kHour},
+                                {"late", kDay + 20 * kHour, kDay + 21 * kHour},
+                                {"A", kDay + 8 * kHour, kDay + 9 * kHour},
+                                {"B", kDay + 9 * kHour, kDay + 10 * kHour}}));
+  EXPECT_EQ((Names{"C", "A", "B"}), Guide(7, kDay + 8 * kHour + 1800, kDay + 12 * kHour));
 }
 
+// Each date of the window in turn, from the start's to that of its last second, whatever the
+// local zone: the date that holds the end is asked for unless the end is its midnight.
+TEST_F(GuideTest, AWindowAsksForEveryUtcDateItTouches)
+{
+  struct Case
+  {
+    long long from, to; // from 5 March 2014, 00:00 UTC
+    Names days;
+  };
+  const Case cases[] = {
+      {6 * kHour + 51 * 60, kOneDay + 6 * kHour + 51 * 60, {"050314", "060314"}},
+      {18 * kHour, 2 * kOneDay + 6 * kHour, {"050314", "060314", "070314"}},
+      {0, kOneDay, {"050314"}}, // ends exactly at midnight
+      {10 * kHour, 2 * kOneDay, {"050314", "060314"}},
+      {kOneDay - 1, kOneDay + 1, {"050314", "060314"}},
+      {23 * kHour + 1800, 23 * kHour + 1801, {"050314"}},
+      {-kDay - 10, -kDay + 10, {"311269", "010170"}}, // before 1970 as well
+  };
+  fake.ScriptAlways("epg", R"({"epg":[{"progname":"X","ut_start":0,"ut_end":0}]})");
+  for (const char* zone : kZones)
+  {
+    const LocalZone local(zone);
+    for (const Case& c : cases)
+    {
+      fake.ClearRequests();
+      Guide(7, kDay + c.from, kDay + c.to);
+      EXPECT_EQ(c.days, DaysAsked()) << zone << " " << c.from << " to " << c.to;
+    }
+  }
+}
+
+// Three dates and the morning of a fourth; each date's evening programme runs into the next
+// morning, as the service lists them.
+TEST_F(GuideTest, AWindowOfDaysJoinsTheirPiecesWithIdsByPosition)
+{
+  const char* const titles[][2] = {{"a0", "b0"}, {"a1", "b1"}, {"a2", "b2"}, {"a3", "b3"}};
+  for (const char* zone : kZones)
+  {
+    const LocalZone local(zone);
+    fake.ClearRequests();
+    for (int d = 0; d < 4; ++d)
+    {
+      const long long day = kDay + d * kOneDay;
+      fake.Script("epg", DayAnswer({{titles[d][0], day + 9 * kHour, day + 11 * kHour},
+                                    {titles[d][1], day + 11 * kHour, day + kOneDay + 9 * kHour}}));
+    }
+    std::vector<EpgRecord> records;
+    ASSERT_EQ(0, host.Guide(40, kDay + 10 * kHour, kDay + 3 * kOneDay + 10 * kHour, records));
+    EXPECT_EQ((Names{"a0", "b0", "a1", "b1", "a2", "b2", "a3"}), Titles(records)) << zone;
+    for (unsigned i = 0; i < records.size(); ++i)
+      EXPECT_EQ(40u + i, records[i].broadcastId) << zone;
+    EXPECT_EQ((Names{"050314", "060314", "070314", "080314"}), DaysAsked()) << zone;
+  }
+}
+
+// A date that gives nothing for the window goes on to the next; the first empty date ends it.
 TEST_F(GuideTest, TheFirstEmptyDateEndsTheWindow)
 {
-  fake.Script("epg", DayAnswer({{"first", kDay + 11 * kHour, kDay + 12 * kHour}}));
-  fake.Script("epg", R"({"epg":[]})");
-  fake.Script("epg", DayAnswer({{"third", kDay + 2 * kOneDay, kDay + 2 * kOneDay + kHour}}));
-  EXPECT_EQ((Names{"first"}), Guide(7, kDay + 10 * kHour, kDay + 3 * kOneDay + 10 * kHour));
-  EXPECT_EQ((Names{"050314", "060314"}), DaysAsked());
-}
-
-TEST_F(GuideTest, AnEveningToAMorningTwoDaysLaterAsksForTwoDates)
-{
-  fake.ScriptAlways("epg", R"({"epg":[{"progname":"X","ut_start":0,"ut_end":0}]})");
-  Guide(7, kDay + 18 * kHour, kDay + 2 * kOneDay + 6 * kHour);
-  EXPECT_EQ((Names{"050314", "060314"}), DaysAsked());
+  for (const char* zone : kZones)
+  {
+    const LocalZone local(zone);
+    fake.ClearRequests();
+    fake.Script("epg", DayAnswer({{"before", kDay + 8 * kHour, kDay + 9 * kHour}}));
+    fake.Script("epg", DayAnswer({{"second", kDay + kOneDay, kDay + kOneDay + kHour}}));
+    fake.Script("epg", R"({"epg":[]})");
+    fake.Script("epg", DayAnswer({{"fourth", kDay + 3 * kOneDay, kDay + 3 * kOneDay + kHour}}));
+    EXPECT_EQ((Names{"second"}), Guide(7, kDay + 10 * kHour, kDay + 3 * kOneDay + 10 * kHour))
+        << zone;
+    EXPECT_EQ((Names{"050314", "060314", "070314"}), DaysAsked()) << zone;
+    fake.ClearScripts();
+  }
 }
 
 TEST_F(GuideTest, AnEmptyWindowAsksNothing)
@@ -154,28 +236,12 @@ TEST_F(GuideTest, AnEmptyWindowAsksNothing)
   EXPECT_TRUE(fake.Requests().empty());
 }
 
-TEST_F(GuideTest, TheDateIsTheUtcDateWhateverTheLocalZone)
-{
-  const char* saved = getenv("TZ");
-  const std::string previous = saved != nullptr ? saved : "";
-  for (const char* zone : {"XST-14", "YST+12"})
-  {
-    setenv("TZ", zone, 1);
-    tzset();
-    fake.ClearRequests();
-    Guide(7, kDay + 23 * kHour + 1800, kDay + 23 * kHour + 1801);
-    EXPECT_EQ((Names{"050314"}), DaysAsked()) << zone;
-  }
-  saved != nullptr ? setenv("TZ", previous.c_str(), 1) : unsetenv("TZ");
-  tzset();
-}
-
 TEST_F(GuideTest, ProgrammesOfOddShapesAreHandedOverAsFarAsTheyGo)
 {
   fake.Script("epg", R"({"epg":[null,{"progname":"R","ut_start":1000.7,"ut_end":-1.5},"x",
                                {"progname":"Far","ut_start":4294967296,"ut_end":0}]})");
   std::vector<EpgRecord> records;
-  host.Guide(7, -10, 10, records);
+  host.Guide(7, -10, 1010, records);
   ASSERT_EQ(2u, records.size());
   EXPECT_EQ("", records[0].title);
   EXPECT_FALSE(records[0].titleIsNull);
@@ -185,11 +251,15 @@ TEST_F(GuideTest, ProgrammesOfOddShapesAreHandedOverAsFarAsTheyGo)
   EXPECT_EQ(8u, records[1].broadcastId);
 }
 
+// The last day of 32-bit time: its date is asked for, and the day loop ends after it.
 TEST_F(GuideTest, TheDayLoopEndsAtTheEndOf32BitTime)
 {
-  fake.ScriptAlways("epg", DayAnswer({{"Last", 2147472000, 2147483647}}));
-  EXPECT_TRUE(Guide(7, 2147472000 + kHour, 2147483647).empty());
-  EXPECT_EQ((Names{"190138"}), DaysAsked());
+  constexpr long long kLastMidnight = 2147472000; // 19 January 2038, 00:00 UTC
+  fake.Script("epg",
+              DayAnswer({{"Eve", kLastMidnight - kOneDay + 20 * kHour, kLastMidnight + kHour}}));
+  fake.Script("epg", DayAnswer({{"Last", kLastMidnight + kHour, 2147483647}}));
+  EXPECT_EQ((Names{"Eve", "Last"}), Guide(7, kLastMidnight - kHour, 2147483647));
+  EXPECT_EQ((Names{"180138", "190138"}), DaysAsked());
 }
 
 TEST_F(GuideTest, AnInstantTheCalendarCannotHoldHasNoGuide)

@@ -1,6 +1,8 @@
 // The service client's session: sign-in, the session cookie, renewal on code 11, sign-out.
 #include <memory>
 
+#include <curl/curl.h>
+
 #include "TavroTV.h"
 #include "service_fixture.h"
 
@@ -183,5 +185,11 @@ TEST_F(SessionTest, DestructionSignsOutAndRenewsForIt)
   fake.ExpireSessions();
   client.reset();
   EXPECT_EQ((Names{"logout", "login", "logout"}), Functions(fake));
+}
+// libcurl's own resolver blocks without any bound when signals are off, as they must be in the
+// media center; only an asynchronous one lets the connect bound cover the name look-up.
+TEST(HttpBounds, NameLookUpsRunInAnAsynchronousResolver)
+{
+  EXPECT_NE(0, curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_ASYNCHDNS);
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "fake_data.h"
 #include "processes.h"
 
 namespace
@@ -79,19 +80,57 @@ Guide FromPage(const std::string& html)
   return guide;
 }
 
-TEST(GuidePageTest, HoldsEveryProgrammeOfTheSpanInItsChannelsRow)
+// The guide records of the --json lines in the order handed over, with the span asked for.
+struct Row
 {
-  e2e::FakeCommand fake;
-  ASSERT_GT(fake.Port(), 0);
-  const std::string page = e2e::TempPath("guide") + ".html";
-  const e2e::Finished run =
-      e2e::RunPvrHost({"--addon", TAVRO_ADDON_PATH, "--json", "--setting", "login=demo",
-                       "--setting", "password=demo", "--span", "2d", "--html", page, "session"},
-                      {{"http_proxy", fake.ProxyUrl()}, {"no_proxy", ""}, {"NO_PROXY", ""}});
-  ASSERT_EQ(run.status, 0) << run.err;
-  const std::string html = e2e::ReadFile(page);
-  std::remove(page.c_str());
+  long long from = 0, to = 0;
+  std::vector<Programme> programmes;
+};
 
+std::map<unsigned, Row> RowsInOrder(const std::string& out)
+{
+  std::map<unsigned, Row> rows;
+  Json::Reader reader;
+  for (const std::string& line : e2e::Lines(out))
+  {
+    Json::Value value;
+    if (!reader.parse(line, value) || value["step"].asString().rfind("guide:", 0) != 0)
+      continue;
+    unsigned channel = 0;
+    Row row;
+    std::sscanf(value["step"].asCString(), "guide:%u:%lld:%lld", &channel, &row.from, &row.to);
+    for (const Json::Value& record : value["records"])
+      row.programmes.emplace_back(record["startTime"].asInt64(), record["endTime"].asInt64(),
+                                  record["title"].asString());
+    rows[channel] = row;
+  }
+  return rows;
+}
+
+// One session run as the demo runs it, with its report as --json lines and its page.
+class GuidePageTest : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    e2e::FakeCommand fake;
+    ASSERT_GT(fake.Port(), 0);
+    const std::string page = e2e::TempPath("guide") + ".html";
+    run = e2e::RunPvrHost({"--addon", TAVRO_ADDON_PATH, "--json", "--setting", "login=demo",
+                           "--setting", "password=demo", "--span", "2d", "--html", page, "session"},
+                          {{"http_proxy", fake.ProxyUrl()}, {"no_proxy", ""}, {"NO_PROXY", ""}});
+    html = e2e::ReadFile(page);
+    std::remove(page.c_str());
+  }
+  static e2e::Finished run;
+  static std::string html;
+};
+e2e::Finished GuidePageTest::run;
+std::string GuidePageTest::html;
+
+TEST_F(GuidePageTest, HoldsEveryProgrammeOfTheSpanInItsChannelsRow)
+{
+  ASSERT_EQ(run.status, 0) << run.err;
   const Guide handed = FromJsonLines(run.out);
   size_t programmes = 0;
   for (const auto& [channel, row] : handed)
@@ -103,5 +142,30 @@ TEST(GuidePageTest, HoldsEveryProgrammeOfTheSpanInItsChannelsRow)
   EXPECT_NE(html.find("class=\"now\""), std::string::npos);
   for (const char* outside : {"<script", "src=", "href=", "url(", "@import"})
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+}
+
+// The fake's guide has no gaps, so each row starts with the programme on air when the span
+// starts and goes on, day after day, to the one on air when it ends. The channel whose guide
+// lacks tomorrow stops early and is left out.
+TEST_F(GuidePageTest, EveryRowRunsFromWhatIsOnNowToTheSpansEnd)
+{
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::map<unsigned, Row> rows = RowsInOrder(run.out);
+  ASSERT_FALSE(rows.empty()) << run.out;
+  for (const auto& [channel, row] : rows)
+  {
+    if (channel == static_cast<unsigned>(tavro_fake::kMissingDayChannel))
+      continue;
+    ASSERT_FALSE(row.programmes.empty()) << channel;
+    const auto& [firstStart, firstEnd, firstTitle] = row.programmes.front();
+    EXPECT_LE(firstStart, row.from) << channel << " " << firstTitle;
+    EXPECT_GT(firstEnd, row.from) << channel << " " << firstTitle;
+    for (size_t i = 1; i < row.programmes.size(); ++i)
+      EXPECT_EQ(std::get<1>(row.programmes[i - 1]), std::get<0>(row.programmes[i]))
+          << channel << " at " << i;
+    const auto& [lastStart, lastEnd, lastTitle] = row.programmes.back();
+    EXPECT_LT(lastStart, row.to) << channel << " " << lastTitle;
+    EXPECT_GE(lastEnd, row.to) << channel << " " << lastTitle;
+  }
 }
 } // namespace

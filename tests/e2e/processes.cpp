@@ -48,9 +48,9 @@ std::string FakeCommand::Stop()
 }
 
 Finished RunPvrHost(const std::vector<std::string>& args,
-                    const std::map<std::string, std::string>& env)
+                    const std::map<std::string, std::string>& env, unsigned short terminalColumns)
 {
-  return test_support::RunToEnd(PVR_HOST_PATH, args, env);
+  return test_support::RunToEnd(PVR_HOST_PATH, args, env, terminalColumns);
 }
 
 std::map<std::string, int> RequestCounts(const std::string& log)

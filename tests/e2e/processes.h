@@ -34,9 +34,10 @@ private:
 };
 
 // Runs pvr-host with these arguments and the environment changes (an empty value unsets the
-// variable), waiting for it to end.
+// variable), waiting for it to end; with terminalColumns, its stdout is a terminal that wide.
 Finished RunPvrHost(const std::vector<std::string>& args,
-                    const std::map<std::string, std::string>& env);
+                    const std::map<std::string, std::string>& env,
+                    unsigned short terminalColumns = 0);
 
 // The fake's counts per function from what it wrote on stopping.
 std::map<std::string, int> RequestCounts(const std::string& log);

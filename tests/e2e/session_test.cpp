@@ -33,16 +33,17 @@ bool HasLine(const std::string& text, const std::string& start)
   return false;
 }
 
-// The epg requests that the span asks for: each channel's dates from the start, one a day,
-// until the span ends or a date has no guide.
-int EpgRequests(const std::set<int>& channels, long long now, int days, long long anchor)
+// The epg requests that the span asks for: each channel's UTC dates from that of the start
+// through that of the span's last second, until a date has no guide.
+int EpgRequests(const std::set<int>& channels, long long now, long long span, long long anchor)
 {
+  constexpr long long kDay = 86400;
   int requests = 0;
   for (const int cid : channels)
-    for (int day = 0; day < days; ++day)
+    for (long long day = now / kDay; day <= (now + span - 1) / kDay; ++day)
     {
       ++requests;
-      if (tavro_fake::BuiltInGuideDay(cid, now + day * 86400LL, anchor).empty())
+      if (tavro_fake::BuiltInGuideDay(cid, day * kDay, anchor).empty())
         break;
     }
   return requests;
@@ -53,6 +54,7 @@ TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
   const long long anchor = std::time(nullptr);
   e2e::FakeCommand fake({"--anchor", std::to_string(anchor)});
   ASSERT_GT(fake.Port(), 0);
+  constexpr long long kSpan = 3 * 86400;
   const long long before = std::time(nullptr);
   const e2e::Finished run =
       e2e::RunPvrHost(Session("demo", {"--span", "3d"}), Through(fake.ProxyUrl()));
@@ -61,7 +63,10 @@ TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "") << "nothing is drawn when stderr is no terminal";
 
+  // A channel of two groups is listed under each: listings and channels differ.
   std::set<int> ids;
+  std::set<int> tvIds;
+  std::set<int> radioIds;
   size_t tv = 0;
   size_t radio = 0;
   const tavro_fake::Channel* firstTv = nullptr;
@@ -69,16 +74,19 @@ TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
     for (const tavro_fake::Channel& channel : group.channels)
     {
       ids.insert(channel.id);
+      (channel.isVideo ? tvIds : radioIds).insert(channel.id);
       (channel.isVideo ? tv : radio) += 1;
       if (channel.isVideo && firstTv == nullptr)
         firstTv = &channel;
     }
   ASSERT_NE(firstTv, nullptr);
+  ASSERT_GT(tv, tvIds.size()) << "the catalogue lists a channel in two groups";
   const size_t groups = tavro_fake::BuiltInCatalogue().size();
   for (const std::string& line :
        {std::string("sign-in: ok"),
-        "channels: " + std::to_string(tv) + " TV, " + std::to_string(radio) + " radio, " +
-            std::to_string(ids.size()) + " distinct",
+        "channels: " + std::to_string(tvIds.size()) + " TV, " + std::to_string(radioIds.size()) +
+            " radio",
+        "listings: " + std::to_string(tv) + " TV, " + std::to_string(radio) + " radio",
         "groups: " + std::to_string(groups) + " TV, 0 radio", std::string("channels by group:"),
         std::string("guide of the next 3 hours"),
         "stream of channel " + std::to_string(firstTv->id) + " " + firstTv->name + ": http://",
@@ -93,8 +101,8 @@ TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
   EXPECT_EQ(counts.at("get_url"), 1);
   EXPECT_EQ(counts.at("logout"), 1);
   // A run across midnight UTC asks for the dates of either end.
-  const std::set<int> expected = {EpgRequests(ids, before, 3, anchor),
-                                  EpgRequests(ids, after, 3, anchor)};
+  const std::set<int> expected = {EpgRequests(ids, before, kSpan, anchor),
+                                  EpgRequests(ids, after, kSpan, anchor)};
   EXPECT_EQ(expected.count(counts.at("epg")), 1u) << counts.at("epg");
   // The missing day ends that channel's guide early: its date and the empty one after it.
   int missingDayRequests = 0;
@@ -103,8 +111,8 @@ TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
     missingDayRequests += line.rfind(missing, 0) == 0 ? 1 : 0;
   // Across midnight UTC the session may start on the missing day itself: then one request.
   const std::set<int> missingExpected = {
-      EpgRequests({tavro_fake::kMissingDayChannel}, before, 3, anchor),
-      EpgRequests({tavro_fake::kMissingDayChannel}, after, 3, anchor)};
+      EpgRequests({tavro_fake::kMissingDayChannel}, before, kSpan, anchor),
+      EpgRequests({tavro_fake::kMissingDayChannel}, after, kSpan, anchor)};
   EXPECT_EQ(missingExpected.count(missingDayRequests), 1u) << log;
 }
 
@@ -146,5 +154,20 @@ TEST(SessionTest, FailuresGiveOneLineAndTheirStatus)
   const std::map<std::string, int> counts = e2e::RequestCounts(fake.Stop());
   EXPECT_EQ(counts.at("login"), 1) << "only the refused sign-in reached the service";
   EXPECT_EQ(counts.count("channel_list"), 0u);
+}
+
+TEST(SessionTest, TuningAChannelOutsideTheCatalogueStopsBeforeAnyStream)
+{
+  e2e::FakeCommand fake;
+  ASSERT_GT(fake.Port(), 0);
+  const e2e::Finished run =
+      e2e::RunPvrHost(Session("demo", {"--tune", "999999"}), Through(fake.ProxyUrl()));
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.err, "pvr-host: --tune 999999: the catalogue has no such channel\n");
+  EXPECT_EQ(run.out, "");
+  const std::map<std::string, int> counts = e2e::RequestCounts(fake.Stop());
+  EXPECT_EQ(counts.count("get_url"), 0u);
+  EXPECT_EQ(counts.count("epg"), 0u) << "the guide waits for a channel that can be tuned";
+  EXPECT_EQ(counts.at("logout"), 1) << "the add-on is destroyed before the host ends";
 }
 } // namespace

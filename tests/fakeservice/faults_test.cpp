@@ -30,6 +30,7 @@ TEST_F(FakeServiceTest, EachFaultShowsToTheClientAsIntended)
       {Fault::Redirect, CURLE_OK, 200},
       {Fault::RedirectLoop, CURLE_TOO_MANY_REDIRECTS, 302},
       {Fault::HugeBody, CURLE_OK, 200},
+      {Fault::HugeChunkedBody, CURLE_OK, 200},
   };
   for (const Case& c : cases)
   {
@@ -60,7 +61,8 @@ TEST_F(FakeServiceTest, EachFaultShowsToTheClientAsIntended)
       break;
     default:
       EXPECT_EQ(reply.body.size(), 50u * 1024 * 1024);
-      EXPECT_EQ(reply.body.rfind(R"({"groups":[{"name":")", 0), 0u);
+      EXPECT_EQ(reply.body.rfind(R"({"sid":"huge",)", 0), 0u);
+      EXPECT_EQ(reply.body.substr(reply.body.size() - 3), R"(x"})");
       break;
     }
     EXPECT_EQ(Call("channel_list", cookie.c_str()).body.size(), catalogueSize)

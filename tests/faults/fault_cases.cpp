@@ -2,6 +2,7 @@
 #include "fault_cases.h"
 
 #include "fake_data.h"
+#include "proxy_route.h"
 
 namespace
 {
@@ -72,6 +73,11 @@ const std::vector<FaultCase>& FaultCases()
 {
   static const std::vector<FaultCase> cases = {
       {"refused", [](FakeService& fake, const std::string&) { fake.StopListening(); }, 0},
+      // The connect bound of the build ends it; the service never sees the request.
+      {"connect_never_completes",
+       [](FakeService&, const std::string&)
+       { test_support::RouteRequestsToPort(FakeService::UnansweredLoopbackPort()); },
+       0},
       {"closed_without_reply", Once<Fault::RefuseConnection>, 1},
       {"reset_mid_body", Once<Fault::ResetMidBody>, 1},
       {"truncated_json",
@@ -82,7 +88,9 @@ const std::vector<FaultCase>& FaultCases()
       {"redirect", Once<Fault::Redirect>, 2, false, true},
       {"redirect_loop", Once<Fault::RedirectLoop>, 1 + TAVRO_MAX_REDIRECTS},
       {"stall", Stall, 1},
+      // Over the answer cap: refused when announced, aborted at the cap when not.
       {"huge_body", Once<Fault::HugeBody>, 1},
+      {"huge_chunked_body", Once<Fault::HugeChunkedBody>, 1},
       {"nested_100000_deep", Nested, 1},
       {"wrong_member_types",
        [](FakeService& fake, const std::string& function) { Body(fake, function, kWrongTypes); },

@@ -59,6 +59,7 @@ protected:
   {
     fake.ClearScripts();
     fake.ResumeListening();
+    RouteRequestsTo(fake);
     if (call() == Call::Login)
       host.Destroy();
     if (call() == Call::Logout)

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -57,6 +59,26 @@ std::vector<std::string> ChildEnvironment(const EnvironmentChanges& changes)
   return entries;
 }
 
+// A new terminal of this many columns: ends[0] the side read here, ends[1] the child's. It is
+// raw, so that the output arrives as written, without carriage returns added.
+bool OpenTerminal(unsigned short columns, int ends[2])
+{
+  ends[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  char name[128];
+  if (ends[0] < 0 || grantpt(ends[0]) != 0 || unlockpt(ends[0]) != 0 ||
+      ptsname_r(ends[0], name, sizeof name) != 0)
+    return false;
+  ends[1] = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios mode;
+  if (ends[1] < 0 || tcgetattr(ends[1], &mode) != 0)
+    return false;
+  cfmakeraw(&mode);
+  winsize size = {};
+  size.ws_row = 50;
+  size.ws_col = columns;
+  return tcsetattr(ends[1], TCSANOW, &mode) == 0 && ioctl(ends[1], TIOCSWINSZ, &size) == 0;
+}
+
 std::vector<char*> Pointers(std::vector<std::string>& texts)
 {
   std::vector<char*> pointers;
@@ -68,12 +90,17 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
 } // namespace
 
 Process::Process(const std::string& program, const std::vector<std::string>& args,
-                 const EnvironmentChanges& env)
+                 const EnvironmentChanges& env, unsigned short terminalColumns)
     : m_errPath(TempFile())
 {
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0)
+  int out[2] = {-1, -1};
+  if (terminalColumns > 0 ? !OpenTerminal(terminalColumns, out) : pipe2(out, O_CLOEXEC) != 0)
+  {
+    for (const int end : out)
+      if (end >= 0)
+        close(end);
     return;
+  }
   // Everything the child needs is built before the fork: after it, only system calls.
   std::vector<std::string> words = CommandWords(program, args);
   std::vector<std::string> environment = ChildEnvironment(env);
@@ -149,9 +176,9 @@ Finished Process::Wait()
 }
 
 Finished RunToEnd(const std::string& program, const std::vector<std::string>& args,
-                  const EnvironmentChanges& env)
+                  const EnvironmentChanges& env, unsigned short terminalColumns)
 {
-  Process process(program, args, env);
+  Process process(program, args, env, terminalColumns);
   return process.Wait();
 }
 

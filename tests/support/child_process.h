@@ -1,5 +1,6 @@
 // Programs of the build run by the tests as child processes, through the cross build's emulator
-// when there is one: stdout read through a pipe, stderr kept in a file, so neither fills up.
+// when there is one: stdout read through a pipe (or a terminal), stderr kept in a file, so
+// neither fills up.
 #pragma once
 
 #include <sys/types.h>
@@ -24,8 +25,9 @@ typedef std::map<std::string, std::string> EnvironmentChanges;
 class Process
 {
 public:
+  // With terminalColumns, stdout is a terminal of that many columns in place of a pipe.
   Process(const std::string& program, const std::vector<std::string>& args,
-          const EnvironmentChanges& env = {});
+          const EnvironmentChanges& env = {}, unsigned short terminalColumns = 0);
   ~Process(); // kills the process if it still runs
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -45,7 +47,7 @@ private:
 
 // Starts the program and waits for it.
 Finished RunToEnd(const std::string& program, const std::vector<std::string>& args,
-                  const EnvironmentChanges& env = {});
+                  const EnvironmentChanges& env = {}, unsigned short terminalColumns = 0);
 
 std::string ReadFile(const std::string& path);
 std::vector<std::string> Lines(const std::string& text);

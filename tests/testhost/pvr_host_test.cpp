@@ -161,10 +161,12 @@ TEST_F(PvrHostTest, ThePasswordIsNeverPrinted)
       WithAddon({"--setting", "login=someone", "--setting", "password=" + secret, "create",
                  "channels-amount", "set-setting:password=" + secret, "destroy"}),
       WithAddon({"--json", "--settings", file, "create", "set-setting:password=" + secret}),
-      WithAddon({"--settings", file, "create", secret}),
-      WithAddon({"set-setting:password=" + secret, "members:" + secret + ":x", "bogus" + secret}),
-      {"--setting", "password=" + secret, "--addon", "/nonexistent/" + secret + ".so", "create"},
-      {"--setting", "password=" + secret, "--bad-option=" + secret},
+      // Mistyped steps and options that carry the password.
+      WithAddon({"--settings", file, "create", "set-settings:password=" + secret}),
+      WithAddon({"set-setting:password=" + secret, "status", "bogus=" + secret}),
+      {"--setting", "password=" + secret, "--addon", "/nonexistent/pvr.tavrotv.so", "create"},
+      {"--setting", "password=" + secret, "--setting=password=" + secret},
+      WithAddon({"--setting", "password=" + secret, "--tune", "password=" + secret, "session"}),
   };
   for (const auto& args : cases)
   {
@@ -174,6 +176,83 @@ TEST_F(PvrHostTest, ThePasswordIsNeverPrinted)
   }
   std::remove(file.c_str());
   EXPECT_GE(m_service.Count("login"), 2);
+}
+
+// The password is left out where it would show, not searched for in what is shown: a password
+// of one common letter leaves every other "p" as it is.
+TEST_F(PvrHostTest, AShortPasswordLeavesTheOutputIntact)
+{
+  m_service.AddAccount("someone", "p");
+  const tavro_fake::Group& group = tavro_fake::BuiltInCatalogue().at(0);
+  const std::string cid = std::to_string(group.channels.at(0).id);
+  const std::vector<std::string> steps = {"create",
+                                          "groups-amount",
+                                          "groups:tv",
+                                          "members:" + group.name,
+                                          "stream:" + cid,
+                                          "call:GetTimersAmount",
+                                          "set-setting:password=p",
+                                          "has-settings",
+                                          "destroy"};
+  for (const bool json : {false, true})
+  {
+    std::vector<std::string> args = {"--setting", "login=someone", "--setting", "password=p"};
+    if (json)
+      args.push_back("--json");
+    args.insert(args.end(), steps.begin(), steps.end());
+    const ProcessResult run = RunPvrHost(WithAddon(args));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    std::vector<std::string> named;
+    for (const std::string& line : lines)
+      if (json)
+        named.push_back(Parse(line)["step"].asString());
+      else if (line.rfind("  ", 0) != 0)
+        named.push_back(line.substr(0, line.rfind(": ")));
+    std::vector<std::string> expected = steps;
+    expected[6] = "set-setting:password=***";
+    EXPECT_EQ(named, expected) << run.out;
+    EXPECT_EQ(run.out.find("***"), run.out.rfind("***")) << "only the password's value is left out";
+    EXPECT_NE(run.out.find("\"groupName\":\"" + group.name), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("http://"), std::string::npos) << "the stream's address: " << run.out;
+  }
+  EXPECT_EQ(m_service.Count("get_url"), 2);
+}
+
+TEST_F(PvrHostTest, ABadCommandLineRunsNothingAndExitsTwoWithItsMessage)
+{
+  const struct
+  {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {WithAddon({}), "pvr-host: no step given\nusage: pvr-host --addon PATH"},
+      {WithAddon({"--json"}), "pvr-host: no step given\nusage: pvr-host --addon PATH"},
+      {WithAddon({"--span"}), "pvr-host: --span takes a length such as 90m, 6h or 2d"},
+      {WithAddon({"--span", "session"}), "pvr-host: --span takes a length such as 90m"},
+      {WithAddon({"--span", "create", "status"}), "pvr-host: --span takes a length"},
+      {WithAddon({"--span", "--json", "session"}), "pvr-host: --span takes a length"},
+      {WithAddon({"--span", "0h", "session"}), "pvr-host: --span takes a length"},
+      {WithAddon({"--tune"}), "pvr-host: --tune takes a channel id"},
+      {WithAddon({"--tune", "session"}), "pvr-host: --tune takes a channel id"},
+      {WithAddon({"--tune", "stream:101", "session"}), "pvr-host: --tune takes a channel id"},
+      {WithAddon({"--tune", "BBC", "session"}), "pvr-host: --tune takes a channel id"},
+      {WithAddon({"--html"}), "pvr-host: --html takes the file for the guide's page"},
+      {WithAddon({"--html", "session"}), "pvr-host: --html takes the file for the guide's page"},
+      {WithAddon({"--html", "members:Sport", "session"}), "pvr-host: --html takes the file"},
+      {WithAddon({"--addon-path", "x", "create"}), "pvr-host: unknown option --addon-path"},
+      {WithAddon({"create", "set-settings:login=x"}),
+       "pvr-host: unknown step set-settings:login=…"},
+  };
+  for (const auto& c : cases)
+  {
+    const ProcessResult run = RunPvrHost(c.args);
+    EXPECT_EQ(run.status, 2) << c.message << ": " << run.err;
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    EXPECT_EQ(Lines(run.err).size() == 1, c.message.find("usage") == std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << c.message;
+  }
+  EXPECT_EQ(m_service.Count("login"), 0);
 }
 
 TEST_F(PvrHostTest, TextComesOutAsItArrivedWithStrayBytesEscaped)
