@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
 #include <stdexcept>
 
 namespace pvrhost
@@ -181,6 +182,26 @@ int Host::SetSetting_Addon(const char* name, const void* value)
   return Need(m_entries.setSetting, "ADDON_SetSetting")(name, value);
 }
 
+namespace
+{
+// The caller's list, emptied, to hold the request's copies: its room is reused, so a request
+// that hands over a few records costs no allocation of its own.
+template <typename Record> std::vector<Record> TakeStorage(std::vector<Record>& out)
+{
+  std::vector<Record> storage = std::move(out);
+  storage.clear();
+  return storage;
+}
+} // namespace
+
+Host::Request** Host::RunningSlot(ADDON_HANDLE handle)
+{
+  const std::less<const ADDON_HANDLE_STRUCT*> before;
+  if (before(handle, m_handles.data()) || !before(handle, m_handles.data() + kHandleRing))
+    return nullptr;
+  return &m_running[static_cast<size_t>(handle - m_handles.data())];
+}
+
 template <typename Operation> int Host::RunRequest(Request& request, Operation operation)
 {
   ADDON_HANDLE handle = nullptr;
@@ -190,7 +211,7 @@ template <typename Operation> int Host::RunRequest(Request& request, Operation o
     handle = &m_handles[static_cast<size_t>(m_requests) % kHandleRing];
     *handle = ADDON_HANDLE_STRUCT{this, nullptr, ++m_requests};
     issued = *handle;
-    m_running[handle] = &request;
+    *RunningSlot(handle) = &request;
   }
   int result = 0;
   try
@@ -200,11 +221,11 @@ template <typename Operation> int Host::RunRequest(Request& request, Operation o
   catch (...)
   {
     const std::lock_guard<std::mutex> lock(m_requestMutex);
-    m_running.erase(handle);
+    *RunningSlot(handle) = nullptr;
     throw;
   }
   const std::lock_guard<std::mutex> lock(m_requestMutex);
-  m_running.erase(handle);
+  *RunningSlot(handle) = nullptr;
   // The handle is the host's: an add-on that writes into it has not handed it back unchanged.
   if (std::memcmp(&issued, handle, sizeof(issued)) != 0)
     m_handlesMatched = false;
@@ -243,6 +264,7 @@ int Host::Channels(bool radio, std::vector<ChannelRecord>& out)
 {
   auto operation = Need(m_table.GetChannels, "GetChannels");
   Request request(Kind::Channels);
+  request.channels = TakeStorage(out);
   const int result = RunRequest(request, [&](ADDON_HANDLE h) { return operation(h, radio); });
   out = std::move(request.channels);
   return result;
@@ -252,6 +274,7 @@ int Host::Groups(bool radio, std::vector<GroupRecord>& out)
 {
   auto operation = Need(m_table.GetChannelGroups, "GetChannelGroups");
   Request request(Kind::Groups);
+  request.groups = TakeStorage(out);
   const int result = RunRequest(request, [&](ADDON_HANDLE h) { return operation(h, radio); });
   out = std::move(request.groups);
   return result;
@@ -266,6 +289,7 @@ int Host::Members(const std::string& group, std::vector<MemberRecord>& out)
   std::memcpy(request.strGroupName, group.data(),
               std::min(group.size(), sizeof(request.strGroupName) - 1));
   Request running(Kind::Members);
+  running.members = TakeStorage(out);
   const int result = RunRequest(running, [&](ADDON_HANDLE h) { return operation(h, request); });
   out = std::move(running.members);
   return result;
@@ -276,6 +300,7 @@ int Host::Guide(int channelUid, long long start, long long end, std::vector<EpgR
   auto operation = Need(m_table.GetEPGForChannel, "GetEPGForChannel");
   const PVR_CHANNEL channel = ChannelWithId(channelUid);
   Request request(Kind::Guide);
+  request.epg = TakeStorage(out);
   const int result = RunRequest(
       request, [&](ADDON_HANDLE h)
       { return operation(h, channel, static_cast<time_t>(start), static_cast<time_t>(end)); });

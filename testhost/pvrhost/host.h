@@ -154,6 +154,8 @@ private:
     std::vector<EpgRecord> epg;
   };
   template <typename Operation> int RunRequest(Request& request, Operation operation);
+  // The slot in m_running of a handle of the ring, or null for any other address.
+  Request** RunningSlot(ADDON_HANDLE handle);
   // Hands the request running under the handle to take, if the entry belongs to it.
   template <typename Take>
   void Accept(Kind kind, ADDON_HANDLE handle, const void* entry, Take take);
@@ -198,7 +200,8 @@ private:
   static constexpr size_t kHandleRing = 1024;
   std::vector<ADDON_HANDLE_STRUCT> m_handles = std::vector<ADDON_HANDLE_STRUCT>(kHandleRing);
   int m_requests = 0;
-  std::map<ADDON_HANDLE, Request*> m_running;
+  // The request that runs under each handle of the ring, or null: found without a search.
+  std::vector<Request*> m_running = std::vector<Request*>(kHandleRing);
   bool m_handlesMatched = true;
   int m_strayTransfers = 0;
   int m_throwAfter = -1;

@@ -73,15 +73,16 @@ template <typename Take>
 void Host::Accept(Kind kind, ADDON_HANDLE handle, const void* entry, Take take)
 {
   const std::lock_guard<std::mutex> lock(m_requestMutex);
-  const auto running = m_running.find(handle);
-  if (running == m_running.end())
+  Request** const slot = RunningSlot(handle);
+  Request* const running = slot != nullptr ? *slot : nullptr;
+  if (running == nullptr)
     m_handlesMatched = false;
-  if (entry == nullptr || running == m_running.end() || running->second->kind != kind)
+  if (entry == nullptr || running == nullptr || running->kind != kind)
   {
     ++m_strayTransfers;
     return;
   }
-  Request& request = *running->second;
+  Request& request = *running;
   if (m_throwAfter >= 0 && request.taken >= static_cast<std::size_t>(m_throwAfter))
     throw std::bad_alloc();
   take(request);
