@@ -3,6 +3,8 @@
 
 #include <json/reader.h>
 
+#include <cstring>
+
 namespace tavro
 {
 namespace
@@ -51,19 +53,28 @@ std::string TextMember(const Json::Value& value, const char* name)
 void FindMembers(const Json::Value& value, const std::string_view* names, size_t count,
                  const Json::Value** found)
 {
+  const Json::Value& null = NullValue();
   for (size_t i = 0; i < count; ++i)
-    found[i] = &NullValue();
+    found[i] = &null;
   if (!value.isObject())
     return;
+  // An object's member names are distinct, so a member matches one name at most, and the pass
+  // ends once every name is found.
+  size_t left = count;
   const auto end = value.end();
-  for (auto member = value.begin(); member != end; ++member)
+  for (auto member = value.begin(); left > 0 && member != end; ++member)
   {
     const char* keyEnd = nullptr;
     const char* const key = member.memberName(&keyEnd);
-    const std::string_view name(key, static_cast<size_t>(keyEnd - key));
+    const size_t length = static_cast<size_t>(keyEnd - key);
     for (size_t i = 0; i < count; ++i)
-      if (name == names[i])
+      if (names[i].size() == length && found[i] == &null &&
+          std::memcmp(names[i].data(), key, length) == 0)
+      {
         found[i] = &*member;
+        --left;
+        break;
+      }
   }
 }
 
@@ -89,6 +100,8 @@ bool TruthOf(const Json::Value& member)
 
 std::optional<int> IntOf(const Json::Value& member)
 {
+  if (member.isInt()) // the common case, read without the conversion checks below
+    return member.asInt();
   if (member.isBool())
     return member.asBool() ? 1 : 0;
   if (!member.isNumeric())

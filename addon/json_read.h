@@ -23,7 +23,7 @@ std::string TextMember(const Json::Value& value, const char* name);
 
 // The members of an object named in names, found in one pass over its members where a search
 // for each would cost more: found[i] is the member named names[i], null when it is missing or
-// when value is no object.
+// when value is no object. The names are distinct.
 void FindMembers(const Json::Value& value, const std::string_view* names, size_t count,
                  const Json::Value** found);
 

@@ -118,7 +118,9 @@ EpgEntryList ReadEpgDay(const Json::Value& root)
   static constexpr std::string_view kNames[] = {"progname", "ut_start", "ut_end"};
   EpgEntryList entries;
   std::string scratch;
-  for (const Json::Value* programme : ArrayMember(root, "epg"))
+  const std::vector<const Json::Value*> programmes = ArrayMember(root, "epg");
+  entries.reserve(programmes.size());
+  for (const Json::Value* programme : programmes)
   {
     if (!IsRecord(*programme))
       continue;

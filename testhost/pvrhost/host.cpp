@@ -192,6 +192,28 @@ template <typename Record> std::vector<Record> TakeStorage(std::vector<Record>& 
   storage.clear();
   return storage;
 }
+
+// The record that asks for a group's members: byte for byte a zeroed record with the name
+// copied in, the name keeping its terminating NUL inside the field. One record per thread is
+// kept, and only what the previous name left beyond the new one is cleared: zeroing the whole
+// kilobyte for every request was a large part of what a request cost the host.
+struct GroupRequestRecord
+{
+  PVR_CHANNEL_GROUP record;
+  std::size_t nameUsed;
+};
+thread_local GroupRequestRecord t_groupAsked = {};
+
+const PVR_CHANNEL_GROUP& GroupAsked(const std::string& group)
+{
+  GroupRequestRecord& asked = t_groupAsked;
+  const std::size_t length = std::min(group.size(), sizeof(asked.record.strGroupName) - 1);
+  std::memcpy(asked.record.strGroupName, group.data(), length);
+  if (asked.nameUsed > length)
+    std::memset(asked.record.strGroupName + length, 0, asked.nameUsed - length);
+  asked.nameUsed = length;
+  return asked.record;
+}
 } // namespace
 
 Host::Request** Host::RunningSlot(ADDON_HANDLE handle)
@@ -283,11 +305,7 @@ int Host::Groups(bool radio, std::vector<GroupRecord>& out)
 int Host::Members(const std::string& group, std::vector<MemberRecord>& out)
 {
   auto operation = Need(m_table.GetChannelGroupMembers, "GetChannelGroupMembers");
-  PVR_CHANNEL_GROUP request;
-  std::memset(&request, 0, sizeof(request));
-  // The name keeps its terminating NUL inside the field.
-  std::memcpy(request.strGroupName, group.data(),
-              std::min(group.size(), sizeof(request.strGroupName) - 1));
+  const PVR_CHANNEL_GROUP& request = GroupAsked(group);
   Request running(Kind::Members);
   running.members = TakeStorage(out);
   const int result = RunRequest(running, [&](ADDON_HANDLE h) { return operation(h, request); });

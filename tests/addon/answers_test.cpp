@@ -147,12 +147,14 @@ TEST(EpgDay, ReadsProgrammesInAnswerOrder)
     {"progname":"Film","ut_start":1000.7,"ut_end":-1.5},
     {"ut_start":true,"ut_end":false},
     null,
-    {"progname":42,"ut_start":-2147483648,"ut_end":2147483647}]})");
+    {"progname":42,"ut_start":-2147483648,"ut_end":2147483647},
+    {"extra":1,"ut_end":4,"progNAME":"no","progname":"Late","ut_start":3,"zz":[]}]})");
   const EpgEntryList expected{{"News", 1000, 2000},
                               {"Film", 1000, -1},
                               {"", 1, 0},
                               {"", 0, 0},
-                              {"42", -2147483648, 2147483647}};
+                              {"42", -2147483648, 2147483647},
+                              {"Late", 3, 4}};
   EXPECT_EQ(expected, day);
 }
 
