@@ -96,6 +96,19 @@ void StartRouted(tavro_fake::FakeService& fake)
   test_support::RouteRequestsTo(fake.ProxyUrl());
 }
 
+bool LoadSignedOut(pvrhost::Host& host, benchmark::State& state)
+{
+  std::string error;
+  if (!host.Load(TAVRO_ADDON_PATH, error))
+  {
+    state.SkipWithError(error.c_str());
+    return false;
+  }
+  host.SetSetting("login", "demo");
+  host.SetSetting("password", "demo");
+  return true;
+}
+
 std::string RowCounter(const char* name, int index)
 {
   return index == 0 ? std::string(name) : std::string(name) + "_" + std::to_string(index);

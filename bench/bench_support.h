@@ -11,6 +11,7 @@
 
 #include "fake_data.h"
 #include "fake_service.h"
+#include "host.h"
 
 namespace bench
 {
@@ -31,6 +32,10 @@ std::string ApiUrl(const std::string& function);
 
 // Starts the fake and routes libcurl to it through http_proxy.
 void StartRouted(tavro_fake::FakeService& fake);
+
+// Loads the add-on into the host with the fake's demo account in its settings, not yet created.
+// False, with the benchmark skipped, when the library does not load.
+bool LoadSignedOut(pvrhost::Host& host, benchmark::State& state);
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start)
 {

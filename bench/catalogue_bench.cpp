@@ -75,19 +75,6 @@ std::string RefreshMismatch(pvrhost::Host& host, const Expected& expected)
   return std::string();
 }
 
-bool LoadSignedOut(pvrhost::Host& host, benchmark::State& state)
-{
-  std::string error;
-  if (!host.Load(TAVRO_ADDON_PATH, error))
-  {
-    state.SkipWithError(error.c_str());
-    return false;
-  }
-  host.SetSetting("login", "demo");
-  host.SetSetting("password", "demo");
-  return true;
-}
-
 std::string Size(benchmark::State& state)
 {
   return std::to_string(state.range(0)) + " channels / " + std::to_string(state.range(1)) +
@@ -106,7 +93,7 @@ void FirstFetch(benchmark::State& state)
   fake.ScriptAlways("channel_list", tavro_fake::CatalogueJson(catalogue));
   const size_t tvCount = ExpectedRefresh(catalogue).tv.size();
   pvrhost::Host host;
-  if (!LoadSignedOut(host, state))
+  if (!bench::LoadSignedOut(host, state))
     return;
   // The records are kept as the media center keeps them, each in an object of its own.
   bench::MediaCenterCopies kept;
@@ -162,7 +149,7 @@ void Refresh(benchmark::State& state)
   bench::StartRouted(fake);
   fake.ScriptAlways("channel_list", tavro_fake::CatalogueJson(catalogue));
   pvrhost::Host host;
-  if (!LoadSignedOut(host, state) || host.Create() != 0 || host.ChannelsAmount() == 0)
+  if (!bench::LoadSignedOut(host, state) || host.Create() != 0 || host.ChannelsAmount() == 0)
     return state.SkipWithError("the add-on did not cache the catalogue");
   const std::string mismatch = RefreshMismatch(host, expected);
   if (!mismatch.empty())

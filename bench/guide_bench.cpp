@@ -37,11 +37,8 @@ void GuideWeek(benchmark::State& state)
   tavro_fake::FakeService fake;
   bench::StartRouted(fake);
   pvrhost::Host host;
-  std::string error;
-  if (!host.Load(TAVRO_ADDON_PATH, error))
-    return state.SkipWithError(error.c_str());
-  host.SetSetting("login", "demo");
-  host.SetSetting("password", "demo");
+  if (!bench::LoadSignedOut(host, state))
+    return;
   if (host.Create() != 0)
     return state.SkipWithError("the add-on did not sign in");
   // The entries are kept as the media center keeps them, each in an object of its own.

@@ -49,11 +49,8 @@ void MembersFlat(benchmark::State& state)
   tavro_fake::FakeService fake;
   bench::StartRouted(fake);
   pvrhost::Host host;
-  std::string error;
-  if (!host.Load(TAVRO_ADDON_PATH, error))
-    return state.SkipWithError(error.c_str());
-  host.SetSetting("login", "demo");
-  host.SetSetting("password", "demo");
+  if (!bench::LoadSignedOut(host, state))
+    return;
   std::vector<double> coarseTimes, fineTimes;
   for (auto _ : state)
   {
