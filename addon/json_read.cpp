@@ -25,7 +25,8 @@ bool ParseJson(const std::string& text, Json::Value& root)
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Json::Reader reader;
 #pragma GCC diagnostic pop
-    return reader.parse(text, root);
+    // The text is parsed where it lies: the string overload would first copy it whole.
+    return reader.parse(text.data(), text.data() + text.size(), root);
   }
   catch (const std::exception&)
   {
