@@ -54,13 +54,12 @@ std::string TextMember(const Json::Value& value, const char* name)
 void FindMembers(const Json::Value& value, const std::string_view* names, size_t count,
                  const Json::Value** found)
 {
-  const Json::Value& null = NullValue();
   for (size_t i = 0; i < count; ++i)
-    found[i] = &null;
+    found[i] = &NullValue();
   if (!value.isObject())
     return;
-  // An object's member names are distinct, so a member matches one name at most, and the pass
-  // ends once every name is found.
+  // The object's member names are distinct, and so are the names asked for: a member matches one
+  // name at most, a name one member at most, and the pass ends once every name is found.
   size_t left = count;
   const auto end = value.end();
   for (auto member = value.begin(); left > 0 && member != end; ++member)
@@ -69,8 +68,7 @@ void FindMembers(const Json::Value& value, const std::string_view* names, size_t
     const char* const key = member.memberName(&keyEnd);
     const size_t length = static_cast<size_t>(keyEnd - key);
     for (size_t i = 0; i < count; ++i)
-      if (names[i].size() == length && found[i] == &null &&
-          std::memcmp(names[i].data(), key, length) == 0)
+      if (names[i].size() == length && std::memcmp(names[i].data(), key, length) == 0)
       {
         found[i] = &*member;
         --left;

@@ -96,17 +96,22 @@ void StartRouted(tavro_fake::FakeService& fake)
   test_support::RouteRequestsTo(fake.ProxyUrl());
 }
 
-bool LoadSignedOut(pvrhost::Host& host, benchmark::State& state)
+bool LoadSignedOut(pvrhost::Host& host, std::string& error)
 {
-  std::string error;
   if (!host.Load(TAVRO_ADDON_PATH, error))
-  {
-    state.SkipWithError(error.c_str());
     return false;
-  }
   host.SetSetting("login", "demo");
   host.SetSetting("password", "demo");
   return true;
+}
+
+bool LoadSignedOut(pvrhost::Host& host, benchmark::State& state)
+{
+  std::string error;
+  if (LoadSignedOut(host, error))
+    return true;
+  state.SkipWithError(error.c_str());
+  return false;
 }
 
 std::string RowCounter(const char* name, int index)

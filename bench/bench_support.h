@@ -34,7 +34,8 @@ std::string ApiUrl(const std::string& function);
 void StartRouted(tavro_fake::FakeService& fake);
 
 // Loads the add-on into the host with the fake's demo account in its settings, not yet created.
-// False, with the benchmark skipped, when the library does not load.
+// False when the library does not load, with the reason in error, or with the benchmark skipped.
+bool LoadSignedOut(pvrhost::Host& host, std::string& error);
 bool LoadSignedOut(pvrhost::Host& host, benchmark::State& state);
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start)

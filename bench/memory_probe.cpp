@@ -91,10 +91,8 @@ MemoryUse MeasureAddon()
 {
   pvrhost::Host host;
   std::string error;
-  if (!host.Load(TAVRO_ADDON_PATH, error))
+  if (!LoadSignedOut(host, error))
     return MemoryUse();
-  host.SetSetting("login", "demo");
-  host.SetSetting("password", "demo");
   if (host.Create() != 0) // the sign-in also brings libcurl to its working size
     return MemoryUse();
   const MemoryUse use = Measure([&] { return host.ChannelsAmount() > 0; });
