@@ -1,0 +1,118 @@
+// FakeService's controls: accounts, scripted answers and faults, sessions, data and the log.
+#include "fake_service_impl.h"
+
+namespace tavro_fake
+{
+
+void FakeService::AddAccount(const std::string& login, const std::string& password)
+{
+  m_impl->core.AddAccount(login, password);
+}
+
+void FakeService::ClearAccounts()
+{
+  m_impl->core.ClearAccounts();
+}
+
+void FakeService::SetCookieName(const std::string& name)
+{
+  m_impl->core.SetCookieName(name);
+}
+
+void FakeService::Script(const std::string& function, std::string body, int status,
+                         std::string contentType)
+{
+  m_impl->core.Queue(function,
+                     Answer{status, std::move(contentType), std::move(body), Fault::None});
+}
+
+void FakeService::ScriptAlways(const std::string& function, std::string body, int status,
+                               std::string contentType)
+{
+  m_impl->core.SetAlways(function,
+                         Answer{status, std::move(contentType), std::move(body), Fault::None});
+}
+
+void FakeService::ScriptFault(const std::string& function, Fault fault)
+{
+  m_impl->core.Queue(function, Answer{200, "application/json", "", fault});
+}
+
+void FakeService::ScriptFaultAlways(const std::string& function, Fault fault)
+{
+  m_impl->core.SetAlways(function, Answer{200, "application/json", "", fault});
+}
+
+void FakeService::ClearScripts()
+{
+  m_impl->core.ClearScripts();
+}
+
+void FakeService::SetStallSeconds(int seconds)
+{
+  std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->stallSeconds = seconds;
+}
+
+void FakeService::ExpireSessions()
+{
+  m_impl->core.ExpireSessions();
+}
+
+void FakeService::ExpireSessionsAfter(int requests)
+{
+  m_impl->core.ExpireSessionsAfter(requests);
+}
+
+int FakeService::LiveSessions() const
+{
+  return m_impl->core.LiveSessions();
+}
+
+void FakeService::SetCatalogue(std::string json)
+{
+  m_impl->core.SetCatalogue(std::move(json));
+}
+
+void FakeService::SetGuideAnchor(std::time_t now)
+{
+  m_impl->core.SetGuideAnchor(now);
+}
+
+void FakeService::SetSeed(std::uint64_t seed)
+{
+  m_impl->core.SetSeed(seed);
+}
+
+void FakeService::SetGuideDir(std::string dir)
+{
+  m_impl->core.SetGuideDir(std::move(dir));
+}
+
+std::vector<Programme> FakeService::GuideDay(int cid, std::time_t instant) const
+{
+  return m_impl->core.GuideDay(cid, instant);
+}
+
+void FakeService::SetRequestLog(std::function<void(const Request&, std::size_t)> log)
+{
+  std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->log = std::move(log);
+}
+
+std::vector<Request> FakeService::Requests() const
+{
+  return m_impl->core.Requests();
+}
+
+int FakeService::Count(const std::string& function) const
+{
+  return m_impl->core.Count(function);
+}
+
+void FakeService::ClearRequests()
+{
+  m_impl->core.ClearRequests();
+}
+
+} // namespace tavro_fake

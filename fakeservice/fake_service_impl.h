@@ -1,0 +1,46 @@
+// The fake's inner state, shared by its HTTP side and its controls.
+#pragma once
+
+#include "fake_service.h"
+#include "service_core.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace tavro_fake
+{
+
+struct FakeService::Impl
+{
+  ServiceCore core;
+  std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+  std::atomic<bool> listenReturned{false};
+  int port = 0;
+  std::mutex mutex; // guards the fields below
+  std::condition_variable wake;
+  bool stopping = false;
+  int stallSeconds = 60;
+  std::function<void(const Request&, std::size_t)> log;
+
+  void Listen(int wantedPort);
+  void Shutdown();
+  void Handle(const httplib::Request& in, httplib::Response& out);
+  void Deliver(const httplib::Request& in, const Request& request, Answer answer,
+               httplib::Response& out);
+  void Stall(httplib::Response& out, std::string body);
+  void Huge(httplib::Response& out, bool announced);
+  bool Stopping()
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    return stopping;
+  }
+};
+
+} // namespace tavro_fake
