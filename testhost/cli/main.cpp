@@ -2,11 +2,14 @@
 // the host got back.
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 #include "addon_folder.h"
+#include "exit_status.h"
 #include "host.h"
 #include "options.h"
+#include "preflight.h"
 #include "session.h"
 #include "steps.h"
 
@@ -20,29 +23,41 @@ int Fail(int status, const std::string& message)
 
 int Run(const pvrhost_cli::Options& options)
 {
-  if (pvrhost_cli::IsSession(options.steps))
-    return pvrhost_cli::RunSession(options);
-  std::vector<std::unique_ptr<pvrhost_cli::Step>> steps;
+  using namespace pvrhost_cli;
   std::string error;
+  if (!CheckBeforeRunning(options, error))
+    return Fail(kBadCommandLine, error);
+  if (IsSession(options.steps))
+    return RunSession(options);
+  std::vector<std::unique_ptr<Step>> steps;
   for (const std::string& text : options.steps)
   {
-    steps.push_back(pvrhost_cli::ParseStep(text, error));
+    steps.push_back(ParseStep(text, error));
     if (!steps.back())
-      return Fail(2, error);
+      return Fail(kBadCommandLine, error);
   }
   pvrhost::Host host;
   // A folder is read through its addon.xml; its setting defaults come before --setting.
   if (!pvrhost::LoadAddon(host, options.addonPath, error))
-    return Fail(1, error);
+    return Fail(kCannotLoad, error);
   for (const auto& [name, value] : options.settings)
     host.SetSetting(name, value);
   host.SetSimulation(options.simulate);
+  // Every step runs as written, the ones after a failed create too, since what the add-on does
+  // then is worth seeing; the first failed create gives the exit status, as in a session.
+  std::optional<StepOutput> failedCreate;
   for (const auto& step : steps)
   {
-    const pvrhost_cli::StepOutput output = step->Run(host);
+    StepOutput output = step->Run(host);
     std::cout << (options.json ? output.json + "\n" : output.human) << std::flush;
+    if (!failedCreate && output.createStatus && *output.createStatus != 0)
+      failedCreate = std::move(output);
   }
-  return 0;
+  if (!failedCreate)
+    return kDone;
+  const ExitStatus status =
+      CreateFailure(*failedCreate->createStatus, failedCreate->notifications, false, error);
+  return Fail(status, "create: " + error);
 }
 } // namespace
 
@@ -50,6 +65,11 @@ int main(int argc, char** argv)
 {
   pvrhost_cli::Options options;
   std::string error;
+  if (argc < 2)
+  {
+    std::cerr << pvrhost_cli::Usage();
+    return pvrhost_cli::kBadCommandLine;
+  }
   if (!pvrhost_cli::ParseOptions(argc, argv, options, error))
     return Fail(2, error + " (pvr-host --help shows the usage)");
   if (options.help)

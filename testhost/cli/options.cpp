@@ -1,9 +1,12 @@
 // pvr-host's command line: the options before the steps.
 #include "options.h"
 
+#include <ctime>
 #include <fstream>
 #include <map>
+#include <sstream>
 
+#include "addon_folder.h"
 #include "steps.h"
 
 namespace pvrhost_cli
@@ -27,8 +30,15 @@ bool ReadSettingsFile(const std::string& path, Options& options, std::string& er
     error = "cannot read the settings file " + path;
     return false;
   }
+  std::stringstream text;
+  text << file.rdbuf();
+  // The media center's own settings.xml, as it keeps it in its userdata folder for the add-on.
+  std::string content = text.str();
+  const size_t first = content.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+  if (first != std::string::npos && content[first] == '<')
+    return pvrhost::ReadSettingsValues(path, options.settings, error);
   std::string line;
-  for (int number = 1; std::getline(file, line); ++number)
+  for (int number = 1; std::getline(text, line); ++number)
   {
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
@@ -36,7 +46,8 @@ bool ReadSettingsFile(const std::string& path, Options& options, std::string& er
       continue;
     if (!AddSetting(line, options))
     {
-      error = path + ":" + std::to_string(number) + ": expected NAME=VALUE";
+      error = path + ":" + std::to_string(number) +
+              ": expected NAME=VALUE, or the media center's <settings> XML";
       return false;
     }
   }
@@ -68,10 +79,12 @@ bool ParseSessionOption(const std::string& option, const char* value, Options& o
 {
   const std::string text = value != nullptr ? value : "";
   const bool given = !text.empty() && text.rfind("--", 0) != 0 && !IsStepName(text);
+  // The span is taken from now, so that its end must be a time that the host can hand on.
+  const long long now = static_cast<long long>(std::time(nullptr));
   long long end = 0;
   int channel = 0;
-  if (option == "--span" && given && ParseTime("now+" + text, 0, end) && end > 0)
-    options.spanSeconds = end;
+  if (option == "--span" && given && ParseTime("now+" + text, now, end) && end > now)
+    options.spanSeconds = end - now;
   else if (option == "--tune" && given && ParseChannel(text, channel))
     options.tune = channel;
   else if (option == "--html" && given)
@@ -98,6 +111,7 @@ const char* Usage()
   return "usage: pvr-host --addon PATH [--json] [--setting NAME=VALUE]... [--settings FILE]\n"
          "                [--simulate KIND] [--span LENGTH] [--tune CHANNEL] [--html FILE]\n"
          "                STEP...\n"
+         "       pvr-host -h | --help\n"
          "PATH: the add-on's library, or its folder (the library that addon.xml names, with the\n"
          "      defaults of resources/settings.xml before the settings given)\n"
          "steps: create status destroy info call:NAME channels-amount channels:tv channels:radio\n"
@@ -108,7 +122,15 @@ const char* Usage()
          "                --html a page of its guide)\n"
          "times: Unix seconds, or now, now+6h, now-1d, now+30m, now+90s\n"
          "simulations: missing-addon-library missing-pvr-library missing-addon-function\n"
-         "             missing-pvr-function refuse-addon refuse-pvr\n";
+         "             missing-pvr-function refuse-addon refuse-pvr\n"
+         "--settings FILE: lines of NAME=VALUE (# starts a comment), or the media center's own\n"
+         "      settings.xml: <settings><setting id=\"login\" value=\"demo\"/>...</settings>\n"
+         "      (or <setting id=\"login\">demo</setting>); --setting and files apply in order.\n"
+         "      For a folder whose settings.xml lists its settings, other names are refused.\n"
+         "exit status: 0 every step ran; 1 the add-on cannot be loaded; 2 a bad option, step,\n"
+         "      setting or output file (found before anything runs); 3 the service cannot be\n"
+         "      reached; 4 the service refused the sign-in; 5 the add-on failed to start\n"
+         "      otherwise. A create that fails among steps gives 3, 4 or 5 once all have run.\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
@@ -129,11 +151,11 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
   {
     const std::string arg = argv[i];
     std::string v;
-    if (arg.rfind("--", 0) != 0)
+    if (arg.rfind("--", 0) != 0 && arg != "-h")
       break;
     if (arg == "--json")
       options.json = true;
-    else if (arg == "--help")
+    else if (arg == "--help" || arg == "-h")
       options.help = true;
     else if (arg == "--addon")
     {

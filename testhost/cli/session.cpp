@@ -6,9 +6,9 @@
 #include <functional>
 #include <iostream>
 #include <set>
-#include <sys/stat.h>
 
 #include "addon_folder.h"
+#include "exit_status.h"
 #include "guide_html.h"
 #include "json_text.h"
 #include "progress.h"
@@ -18,19 +18,12 @@
 #include "steps.h"
 #include "terminal_width.h"
 
-// The address that the add-on is built against, as the build gives it.
-#ifndef TAVRO_API_BASE_URL
-#error "the build names the service's API base address"
-#endif
-
 namespace pvrhost_cli
 {
 using namespace xbmc;
 
 namespace
 {
-constexpr int kConnectSeconds = 10;
-
 int Fail(int status, const std::string& message)
 {
   std::cerr << "pvr-host: " << message << std::endl;
@@ -69,15 +62,6 @@ Action Keeping(std::vector<Record>& into,
       outcome.records.push_back(toJson(record));
     return outcome;
   };
-}
-
-// The service was reached just before, so the add-on's one failure notice means a refusal.
-bool SignInRefused(const SessionData& data)
-{
-  for (const pvrhost::Notification& n : data.notifications)
-    if (n.text == "Login to Tavro TV failed.")
-      return true;
-  return false;
 }
 
 void Identity(pvrhost::Host& host, SessionData& data)
@@ -164,14 +148,6 @@ void Tune(Operations& ops, SessionData& data, const Options& options)
           });
 }
 
-std::string LoadFailure(const std::string& path, const std::string& error)
-{
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0)
-    return "no add-on at " + path + ": there is no such file or folder";
-  return error;
-}
-
 bool WriteFile(const std::string& path, const std::string& text)
 {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -195,18 +171,18 @@ int RunSession(const Options& options)
   data.guideStart = data.now;
   data.guideEnd = data.now + options.spanSeconds;
   if (options.steps.size() != 1)
-    return Fail(2, "session runs alone, without other steps");
+    return Fail(kBadCommandLine, "session runs alone, without other steps");
 
   pvrhost::Host host;
   std::string error;
   if (!pvrhost::LoadAddon(host, options.addonPath, error))
-    return Fail(1, LoadFailure(options.addonPath, error));
+    return Fail(kCannotLoad, error);
   for (const auto& [name, value] : options.settings)
     host.SetSetting(name, value);
   host.SetSimulation(options.simulate);
-  const ServiceRoute route = RouteTo(TAVRO_API_BASE_URL);
-  if (!Accepts(route, kConnectSeconds))
-    return Fail(3, "cannot reach the Tavro TV service at " + route.Describe());
+  std::string route;
+  if (!ServiceReachable(route))
+    return Fail(kUnreachable, "cannot reach the Tavro TV service at " + route);
 
   Operations ops(host, options.json);
   ops.Run("create",
@@ -219,11 +195,9 @@ int RunSession(const Options& options)
   data.notifications = host.Notifications();
   if (data.createStatus != 0)
   {
-    if (SignInRefused(data))
-      return Fail(4, "the Tavro TV service refused the sign-in (\"Login to Tavro TV failed.\"): "
-                     "check the login and password settings");
-    return Fail(5, "the add-on did not start: ADDON_Create reported status " +
-                       std::to_string(data.createStatus));
+    // The service was reached just before, so the add-on's failure notice means a refusal.
+    const ExitStatus status = CreateFailure(data.createStatus, data.notifications, true, error);
+    return Fail(status, error);
   }
   ops.Run("info", InfoAction());
   Identity(host, data);
@@ -231,15 +205,15 @@ int RunSession(const Options& options)
   if (options.tune && data.Channel(static_cast<unsigned>(*options.tune)) == nullptr)
   {
     ops.Run("destroy", DestroyAction());
-    return Fail(2, "--tune " + std::to_string(static_cast<unsigned>(*options.tune)) +
-                       ": the catalogue has no such channel");
+    return Fail(kBadCommandLine, "--tune " + std::to_string(static_cast<unsigned>(*options.tune)) +
+                                     ": the catalogue has no such channel");
   }
   FetchGuide(ops, data);
   Tune(ops, data, options);
   ops.Run("destroy", DestroyAction());
 
   if (!options.htmlPath.empty() && !WriteFile(options.htmlPath, GuideHtml(data)))
-    return Fail(1, "cannot write the guide page " + options.htmlPath);
+    return Fail(kBadCommandLine, "cannot write the guide page " + options.htmlPath);
   if (!options.json)
     std::cout << SessionReport(data, OutputCells()) << std::flush;
   return 0;

@@ -13,8 +13,7 @@ bool IsSession(const std::vector<std::string>& steps);
 
 // Loads the add-on and runs the session: create, identity, TV and radio channels, the groups
 // and the members of each, the guide of every channel for the span, one channel tuned, destroy.
-// Prints the report (or with --json the line of every operation) and returns the exit status:
-// 0 done, 1 the add-on cannot be loaded, 2 a bad option, 3 the service cannot be reached,
-// 4 the service refused the sign-in, 5 the add-on failed to start otherwise.
+// Prints the report (or with --json the line of every operation) and returns one of the exit
+// statuses of exit_status.h, the same as for a list of steps.
 int RunSession(const Options& options);
 } // namespace pvrhost_cli

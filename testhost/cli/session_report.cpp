@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "code_names.h"
 #include "guide_grid.h"
 #include "text_cells.h"
 
@@ -26,7 +27,7 @@ std::string Heading(const SessionData& data)
     text += " (PVR API " + data.pvrApiVersion + ")";
   text += "\nsign-in: ok\n";
   for (const pvrhost::Notification& n : data.notifications)
-    text += "notification: " + CleanUtf8(n.text) + "\n";
+    text += "notification (" + NotificationKind(n.type) + "): " + CleanUtf8(n.text) + "\n";
   return text;
 }
 

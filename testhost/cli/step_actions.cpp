@@ -5,6 +5,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "code_names.h"
 #include "json_text.h"
 #include "steps.h"
 
@@ -36,18 +37,26 @@ Outcome Records(Request request, std::string (*toJson)(const Record&))
 {
   std::vector<Record> records;
   Outcome outcome;
-  outcome.result = Number(request(records));
+  const int result = request(records);
+  outcome.result = Number(result);
+  outcome.meaning = PvrErrorName(result);
   outcome.hasRecords = true;
   for (const Record& record : records)
     outcome.records.push_back(toJson(record));
   return outcome;
 }
 
-Outcome Result(const std::string& json)
+Outcome Result(const std::string& json, const std::string& meaning = "")
 {
   Outcome outcome;
   outcome.result = json;
+  outcome.meaning = meaning;
   return outcome;
+}
+
+Outcome AddonStatus(int status)
+{
+  return Result(Number(status), AddonStatusName(status));
 }
 
 // The capability flags as the add-on left them: a byte that is neither 0 nor 1 shows as its
@@ -93,6 +102,7 @@ Outcome Info(pvrhost::Host& host)
       .Raw("capabilities", CapabilitiesJson(caps));
   Outcome outcome = Result(info.Str());
   outcome.extra.emplace_back("capabilitiesResult", Number(capsResult));
+  outcome.extraMeanings["capabilitiesResult"] = PvrErrorName(capsResult);
   return outcome;
 }
 
@@ -164,12 +174,18 @@ std::string EpgJson(const pvrhost::EpgRecord& r)
 
 Action CreateAction()
 {
-  return [](pvrhost::Host& host) { return Result(Number(host.Create())); };
+  return [](pvrhost::Host& host)
+  {
+    const int status = host.Create();
+    Outcome outcome = AddonStatus(status);
+    outcome.createStatus = status;
+    return outcome;
+  };
 }
 
 Action StatusAction()
 {
-  return [](pvrhost::Host& host) { return Result(Number(host.Status())); };
+  return [](pvrhost::Host& host) { return AddonStatus(host.Status()); };
 }
 
 Action DestroyAction()
@@ -177,7 +193,7 @@ Action DestroyAction()
   return [](pvrhost::Host& host)
   {
     host.Destroy();
-    return Result("null");
+    return Result("null", "done; ADDON_Destroy answers nothing");
   };
 }
 
@@ -198,8 +214,12 @@ Action GetSettingsAction()
     // A place holding a known pointer value: the add-on offers no settings and must not write it.
     ADDON_StructSetting** const pattern = reinterpret_cast<ADDON_StructSetting**>(0xA5A5A5A5);
     ADDON_StructSetting** place = pattern;
-    Outcome outcome = Result(Number(host.GetSettings(&place)));
+    const unsigned count = host.GetSettings(&place);
+    Outcome outcome = Result(Number(count), count == 0 ? "no settings handed over" : "settings");
     outcome.extra.emplace_back("untouched", Boolean(place == pattern));
+    outcome.extraMeanings["untouched"] = place == pattern
+                                             ? "the add-on left the host's pointer as it was"
+                                             : "the add-on wrote the host's pointer";
     return outcome;
   };
 }
@@ -207,7 +227,7 @@ Action GetSettingsAction()
 Action SetSettingAction(const std::string& name, const std::string& value)
 {
   return [name, value](pvrhost::Host& host)
-  { return Result(Number(host.SetSetting_Addon(name.c_str(), value.c_str()))); };
+  { return AddonStatus(host.SetSetting_Addon(name.c_str(), value.c_str())); };
 }
 
 Action ChannelsAmountAction()

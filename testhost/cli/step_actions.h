@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,11 @@ struct Outcome
   std::vector<std::pair<std::string, std::string>> extra;
   bool hasRecords = false;
   std::vector<std::string> records;
+  // For the human report: what a bare result or extra value means ("ok", "permanent failure").
+  std::string meaning;
+  std::map<std::string, std::string> extraMeanings;
+  // ADDON_Create's status, for the step that created the add-on.
+  std::optional<int> createStatus;
 };
 
 using Action = std::function<Outcome(pvrhost::Host&)>;

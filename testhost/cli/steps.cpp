@@ -1,12 +1,16 @@
 // pvr-host's steps: parsing each one as written and running it against the host.
 #include "steps.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <map>
 
+#include "code_names.h"
 #include "json_text.h"
 #include "options.h"
 #include "step_actions.h"
@@ -39,11 +43,15 @@ StepOutput RunAction(const std::string& text, const Action& action, pvrhost::Hos
   const Outcome outcome = action(host);
   JsonObject json;
   json.Text("step", text).Raw("result", outcome.result);
-  std::string human = text + ": " + outcome.result + "\n";
+  const auto meaning = [](const std::string& what)
+  { return what.empty() ? std::string() : " (" + what + ")"; };
+  std::string human = text + ": " + outcome.result + meaning(outcome.meaning) + "\n";
   for (const auto& [key, value] : outcome.extra)
   {
     json.Raw(key, value);
-    human += "  " + key + ": " + value + "\n";
+    const auto found = outcome.extraMeanings.find(key);
+    human += "  " + key + ": " + value +
+             meaning(found != outcome.extraMeanings.end() ? found->second : "") + "\n";
   }
   if (outcome.hasRecords)
   {
@@ -54,15 +62,16 @@ StepOutput RunAction(const std::string& text, const Action& action, pvrhost::Hos
   }
   std::vector<std::string> notifications;
   const auto& queued = host.Notifications();
-  for (size_t i = before; i < queued.size(); ++i)
+  const std::vector<pvrhost::Notification> fresh(queued.begin() + static_cast<long>(before),
+                                                 queued.end());
+  for (const pvrhost::Notification& n : fresh)
   {
-    notifications.push_back(
-        JsonObject().Number("type", queued[i].type).Text("text", queued[i].text).Str());
-    human += "  notification " + std::to_string(queued[i].type) + ": " +
-             JsonString(queued[i].text) + "\n";
+    notifications.push_back(JsonObject().Number("type", n.type).Text("text", n.text).Str());
+    human += "  notification " + std::to_string(n.type) + " (" + NotificationKind(n.type) +
+             "): " + JsonString(n.text) + "\n";
   }
   json.Raw("notifications", JsonArray(notifications));
-  return {json.Str(), human};
+  return {json.Str(), human, outcome.createStatus, fresh};
 }
 
 namespace
@@ -216,7 +225,14 @@ bool ParseTime(const std::string& text, long long now, long long& out)
   if ((rest[0] != '+' && rest[0] != '-') || unit == units.end() ||
       !ParseInt(rest.substr(1, rest.size() - 2), amount) || amount < 0)
     return false;
+  // An offset past what a time_t holds (32 bits on ARM) is refused, never wrapped.
+  const long long lowest =
+      std::max<long long>(std::numeric_limits<std::time_t>::min(), LLONG_MIN / 2);
+  const long long highest =
+      std::min<long long>(std::numeric_limits<std::time_t>::max(), LLONG_MAX / 2);
+  if (now < lowest || now > highest || amount > (highest - lowest) / unit->second)
+    return false;
   out = now + (rest[0] == '+' ? 1 : -1) * amount * unit->second;
-  return true;
+  return out >= lowest && out <= highest;
 }
 } // namespace pvrhost_cli

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct StepOutput
 {
   std::string json;
   std::string human;
+  std::optional<int> createStatus;                  // for a create step: ADDON_Create's status
+  std::vector<pvrhost::Notification> notifications; // queued while it ran
 };
 
 class Step

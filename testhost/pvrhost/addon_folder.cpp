@@ -1,6 +1,7 @@
 // Reading an unpacked add-on folder: its addon.xml and the defaults of its settings.xml.
 #include "addon_folder.h"
 
+#include <fstream>
 #include <sys/stat.h>
 #include <tinyxml2.h>
 
@@ -21,6 +22,13 @@ bool IsFolder(const std::string& path)
 {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsZip(const std::string& path)
+{
+  char magic[4] = {};
+  std::ifstream file(path, std::ios::binary);
+  return file.read(magic, sizeof(magic)) && std::string(magic, 4) == std::string("PK\x03\x04", 4);
 }
 
 bool Parse(XMLDocument& document, const std::string& path, std::string& error)
@@ -109,6 +117,42 @@ bool ReadSettingsXml(const std::string& folder, AddonFolder& addon, std::string&
 }
 } // namespace
 
+bool ReadSettingsValues(const std::string& path,
+                        std::vector<std::pair<std::string, std::string>>& values,
+                        std::string& error)
+{
+  XMLDocument document;
+  // The message names the line only: TinyXML's own text may quote what surrounds the fault,
+  // a password among it.
+  if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS)
+  {
+    error = path + ":" + std::to_string(document.ErrorLineNum()) + ": not well-formed XML";
+    return false;
+  }
+  const XMLElement* root = document.RootElement();
+  if (root == nullptr || std::string(root->Name()) != "settings")
+  {
+    error = path + ": the root element is not <settings>";
+    return false;
+  }
+  for (const XMLElement* e = root->FirstChildElement("setting"); e != nullptr;
+       e = e->NextSiblingElement("setting"))
+  {
+    const std::string id = Attribute(e, "id");
+    if (id.empty())
+    {
+      error = path + ":" + std::to_string(e->GetLineNum()) + ": a <setting> without an id";
+      return false;
+    }
+    // The older form keeps the value in an attribute, the newer one as the element's text.
+    const char* text = e->GetText();
+    values.emplace_back(id, e->Attribute("value") != nullptr ? Attribute(e, "value")
+                            : text != nullptr                ? std::string(text)
+                                                             : std::string());
+  }
+  return true;
+}
+
 const char* LibraryAttribute()
 {
 #if defined(__ANDROID__)
@@ -127,8 +171,22 @@ bool ReadAddonFolder(const std::string& folder, AddonFolder& addon, std::string&
   return ReadAddonXml(base, addon, error) && ReadSettingsXml(base, addon, error);
 }
 
-bool LoadAddon(Host& host, const std::string& path, std::string& error)
+bool LoadAddon(Host& host, const std::string& given, std::string& error)
 {
+  // dlopen searches the library path for a name without a slash, never the current folder.
+  const std::string path = given.find('/') == std::string::npos ? "./" + given : given;
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0)
+  {
+    error = "no add-on at " + given + ": there is no such file or folder";
+    return false;
+  }
+  if (IsZip(path))
+  {
+    error = given + " is the add-on's zip, which the media center unpacks on installing it: " +
+            "unzip it and give --addon the folder that it holds";
+    return false;
+  }
   if (!IsFolder(path))
     return host.Load(path, error);
   AddonFolder addon;

@@ -28,7 +28,16 @@ const char* LibraryAttribute();
 // names no library for this platform, or when settings.xml is there but malformed.
 bool ReadAddonFolder(const std::string& folder, AddonFolder& addon, std::string& error);
 
-// Loads a library path as it is, or a folder through its addon.xml, and then hands the host the
-// folder's setting defaults (settings given later replace them).
+// The values of a settings file as the media center keeps it for an add-on in its userdata
+// folder: <settings><setting id="login" value="demo"/>...</settings>, or with the value as the
+// element's text. False with a one-line message that holds no value.
+bool ReadSettingsValues(const std::string& path,
+                        std::vector<std::pair<std::string, std::string>>& values,
+                        std::string& error);
+
+// Loads a library path, or a folder through its addon.xml, and then hands the host the folder's
+// setting defaults (settings given later replace them). A name without a slash is a path in the
+// current folder. False with a one-line message for a missing path, the add-on's zip and
+// whatever the host cannot load.
 bool LoadAddon(Host& host, const std::string& path, std::string& error);
 } // namespace pvrhost

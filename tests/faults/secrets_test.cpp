@@ -194,7 +194,7 @@ TEST_F(Secrets, TheFakeServiceMasksThePasswordInItsLog)
   const Finished refused = RunToEnd(
       PVR_HOST_PATH,
       WithAddon({"--setting", "login=owner", "--setting", "password=" + kSecret + "x", "create"}));
-  EXPECT_EQ(0, refused.status) << refused.err;
+  EXPECT_EQ(4, refused.status) << refused.err;
   service.Signal(SIGTERM);
   const Finished stopped = service.Wait();
   EXPECT_EQ(0, stopped.status);

@@ -124,7 +124,8 @@ TEST(AddonFolderTest, PvrHostTakesTheFoldersDefaultsAndSettingsGivenReplaceThem)
     args.insert(args.end(), c.settings.begin(), c.settings.end());
     args.insert(args.end(), {"create", "destroy"});
     const PvrHostRun run = RunPvrHost(args);
-    ASSERT_EQ(run.status, 0) << run.err;
+    // A refused sign-in still runs the steps after it, and exits as a session would.
+    ASSERT_EQ(run.status, c.created == 0 ? 0 : 4) << run.err;
     ASSERT_EQ(run.steps.size(), 2u) << run.err;
     EXPECT_EQ(run.steps[0]["result"].asInt(), c.created) << ::testing::PrintToString(c.settings);
   }

@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <fstream>
 #include <json/json.h>
+#include <memory>
 #include <set>
+#include <unistd.h>
 
 #include "fake_data.h"
 #include "host_fixture.h"
@@ -106,49 +108,198 @@ TEST_F(PvrHostTest, ExitStatusIsZeroOnceEveryStepRanAndOneLineOnStderrOtherwise)
   const struct
   {
     std::vector<std::string> args;
-    bool runs;
+    int status;
+    bool printsSteps; // the steps ran and printed their lines before the status was known
   } cases[] = {
+      {WithAddon({"--json", "--setting", "login=demo", "--setting", "password=demo", "create",
+                  "destroy"}),
+       0, true},
+      {WithAddon({"status", "destroy", "destroy"}), 0, true},
+      // A refused create runs the steps after it too, and ends as the session would.
       {WithAddon({"--json", "--setting", "login=demo", "--setting", "password=wrong", "create",
                   "create", "destroy"}),
-       true},
-      {WithAddon({"status", "destroy", "destroy"}), true},
-      {{"--addon", "/nonexistent/pvr.tavrotv.so", "create"}, false},
-      {{"--addon", notAddon, "info"}, false},
-      {WithAddon({"create", "no-such-step"}), false},
-      {WithAddon({"guide:1:later:now"}), false},
-      {WithAddon({"call:GetLiveStreamURL"}), false},
-      {WithAddon({"--no-such-option", "create"}), false},
-      {WithAddon({"--simulate", "no-such-kind", "create"}), false},
-      {{"create"}, false},
+       4, true},
+      {WithAddon({"--simulate", "refuse-addon", "create", "destroy"}), 5, true},
+      {{"--addon", "/nonexistent/pvr.tavrotv.so", "create"}, 1, false},
+      {{"--addon", notAddon, "info"}, 1, false},
+      {WithAddon({"create", "no-such-step"}), 2, false},
+      {WithAddon({"guide:1:later:now"}), 2, false},
+      {WithAddon({"guide:1:now:now+9999999999999999d"}), 2, false},
+      {WithAddon({"call:GetLiveStreamURL"}), 2, false},
+      {WithAddon({"--no-such-option", "create"}), 2, false},
+      {WithAddon({"--simulate", "no-such-kind", "create"}), 2, false},
+      {WithAddon({"--span", "9999999999999999d", "session"}), 2, false},
+      {{"create"}, 2, false},
   };
   for (const auto& c : cases)
   {
     const ProcessResult run = RunPvrHost(c.args);
     const std::string what = c.args.back();
-    if (c.runs)
-    {
-      EXPECT_EQ(run.status, 0) << what << ": " << run.err;
-      EXPECT_EQ(run.err, "") << what;
-      continue;
-    }
-    EXPECT_GT(run.status, 0) << what;
-    EXPECT_EQ(Lines(run.err).size(), 1u) << what << ": " << run.err;
-    EXPECT_EQ(run.out, "") << what;
+    EXPECT_EQ(run.status, c.status) << what << ": " << run.err;
+    EXPECT_EQ(Lines(run.err).size(), c.status == 0 ? 0u : 1u) << what << ": " << run.err;
+    EXPECT_EQ(run.out.empty(), !c.printsSteps) << what << ": " << run.out;
   }
   // Nothing ran for a step list with an unknown step in it.
-  EXPECT_EQ(m_service.Count("login"), 2);
+  EXPECT_EQ(m_service.Count("login"), 3);
 }
 
-TEST_F(PvrHostTest, ARefusedCreateIsAResultWithItsNotification)
+TEST_F(PvrHostTest, ARefusedCreateIsAResultWithItsNotificationAndTheSessionsStatus)
 {
   const ProcessResult run = RunPvrHost(
       WithAddon({"--json", "--setting", "login=demo", "--setting", "password=wrong", "create"}));
-  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.err, "pvr-host: create: the Tavro TV service refused the sign-in (\"Login to "
+                     "Tavro TV failed.\"): check the login and password settings\n");
   const Json::Value line = Parse(run.out);
   EXPECT_EQ(line["result"], 6);
   ASSERT_EQ(line["notifications"].size(), 1u);
   EXPECT_EQ(line["notifications"][0]["type"], 2);
   EXPECT_EQ(line["notifications"][0]["text"], "Login to Tavro TV failed.");
+
+  // With no service to reach the add-on says the same; the host tells the two apart.
+  const ProcessResult unreachable = test_support::RunToEnd(
+      PVR_HOST_PATH,
+      WithAddon({"--setting", "login=demo", "--setting", "password=demo", "create", "destroy"}),
+      {{"http_proxy",
+        "http://127.0.0.1:" + std::to_string(tavro_fake::FakeService::UnusedLoopbackPort())}});
+  EXPECT_EQ(unreachable.status, 3) << unreachable.err;
+  EXPECT_EQ(unreachable.err.rfind("pvr-host: create: cannot reach the Tavro TV service at ", 0), 0u)
+      << unreachable.err;
+  EXPECT_NE(unreachable.out.find("destroy: "), std::string::npos) << unreachable.out;
+}
+
+// The human report names each bare code beside it.
+TEST_F(PvrHostTest, TheReportNamesTheCodes)
+{
+  const ProcessResult run =
+      RunPvrHost(WithAddon({"--setting", "login=demo", "--setting", "password=wrong", "create",
+                            "status", "get-settings", "destroy"}));
+  EXPECT_EQ(run.status, 4) << run.err;
+  for (const char* line :
+       {"create: 6 (permanent failure)", "  notification 2 (error): \"Login to Tavro TV failed.\"",
+        "get-settings: 0 (no settings handed over)",
+        "  untouched: true (the add-on left the host's pointer as it was)",
+        "destroy: null (done; ADDON_Destroy answers nothing)"})
+    EXPECT_NE(("\n" + run.out).find(std::string("\n") + line + "\n"), std::string::npos)
+        << line << " in\n"
+        << run.out;
+  EXPECT_NE(run.out.find("\nstatus: "), std::string::npos);
+  EXPECT_NE(run.out.find(")\n", run.out.find("\nstatus: ")), std::string::npos) << run.out;
+  const ProcessResult signedIn = RunPvrHost(WithAddon(
+      {"--setting", "login=demo", "--setting", "password=demo", "create", "channels:radio"}));
+  EXPECT_EQ(signedIn.status, 0) << signedIn.err;
+  EXPECT_EQ(signedIn.out.rfind("create: 0 (ok)\nchannels:radio: 0 (no error)\n", 0), 0u)
+      << signedIn.out;
+}
+
+std::string Folder(const std::string& path)
+{
+  return path.substr(0, path.rfind('/'));
+}
+
+// Runs in another working folder, and comes back.
+class InFolder
+{
+public:
+  explicit InFolder(const std::string& folder)
+  {
+    m_before.reset(getcwd(nullptr, 0));
+    EXPECT_EQ(chdir(folder.c_str()), 0) << folder;
+  }
+  ~InFolder() { EXPECT_EQ(chdir(m_before.get()), 0); }
+
+private:
+  std::unique_ptr<char, decltype(&free)> m_before{nullptr, &free};
+};
+
+// What a newcomer types first, each answered before anything reaches the service unless it is
+// meant to.
+TEST_F(PvrHostTest, ANewcomersCommandLinesGetAnAnswer)
+{
+  const std::string folder = Folder(TAVRO_ADDON_PATH);
+  const std::string stem = "/tmp/testhost_newcomer_" + std::to_string(getpid());
+  std::ofstream(stem + ".zip") << "PK\x03\x04 not a library";
+  std::ofstream(stem + "-attribute.xml")
+      << "<settings>\n  <setting id=\"login\" value=\"demo\" />\n"
+         "  <setting id=\"password\" value=\"demo\" />\n</settings>\n";
+  std::ofstream(stem + "-text.xml")
+      << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+         "<settings version=\"2\">\n"
+         "  <setting id=\"login\">demo</setting>\n"
+         "  <setting id=\"password\" default=\"true\">demo</setting>\n"
+         "</settings>\n";
+  std::ofstream(stem + "-broken.xml") << "<settings>\n<setting id=\"password\" value=\"x>\n";
+  const struct
+  {
+    std::string what;
+    std::vector<std::string> args;
+    int status;
+    std::string start; // of stdout for status 0, of stderr otherwise
+  } cases[] = {
+      {"no arguments", {}, 2, "usage: pvr-host --addon PATH"},
+      {"-h", {"-h"}, 0, "usage: pvr-host --addon PATH"},
+      {"-h after an option", {"--json", "-h"}, 0, "usage: pvr-host --addon PATH"},
+      {"--help lists the statuses", {"--help"}, 0, "usage: pvr-host --addon PATH"},
+      {"a bare library name", {"--addon", "pvr.tavrotv.so", "info"}, 0, "info: {"},
+      {"the zip",
+       {"--addon", stem + ".zip", "create"},
+       1,
+       "pvr-host: " + stem +
+           ".zip is the add-on's zip, which the media center unpacks on "
+           "installing it: unzip it and give --addon the folder that it holds"},
+      {"a mistyped setting",
+       {"--addon", folder, "--setting", "pasword=x", "create"},
+       2,
+       "pvr-host: unknown setting pasword: the add-on folder's resources/settings.xml lists "
+       "login, password\n"},
+      {"a mistyped setting, the library given",
+       {"--addon", TAVRO_ADDON_PATH, "--setting", "pasword=x", "status"},
+       0,
+       "status: "},
+      {"XBMC's settings file",
+       {"--addon", folder, "--settings", stem + "-attribute.xml", "create"},
+       0,
+       "create: 0 (ok)\n"},
+      {"XBMC's newer settings file",
+       {"--addon", folder, "--settings", stem + "-text.xml", "create"},
+       0,
+       "create: 0 (ok)\n"},
+      {"a broken settings file",
+       {"--addon", folder, "--settings", stem + "-broken.xml", "create"},
+       2,
+       "pvr-host: " + stem + "-broken.xml:"},
+      {"a page that cannot be written",
+       {"--addon", folder, "--setting", "login=demo", "--setting", "password=demo", "--html",
+        "/nonexistent/guide.html", "session"},
+       2,
+       "pvr-host: cannot write the guide page /nonexistent/guide.html: "},
+      {"a page in a folder",
+       {"--addon", folder, "--html", "/tmp", "session"},
+       2,
+       "pvr-host: cannot write the guide page /tmp: it is a folder\n"},
+  };
+  const int loginsBefore = m_service.Count("login");
+  int loginsMeant = 0;
+  for (const auto& c : cases)
+  {
+    InFolder in(folder);
+    const ProcessResult run = RunPvrHost(c.args);
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    EXPECT_EQ((c.status == 0 ? run.out : run.err).rfind(c.start, 0), 0u) << c.what << ":\n"
+                                                                         << run.out << run.err;
+    if (c.status != 0 && c.what != "no arguments")
+    {
+      EXPECT_EQ(Lines(run.err).size(), 1u) << c.what << ": " << run.err;
+    }
+    loginsMeant += !c.args.empty() && c.args.back() == "create" && c.status == 0 ? 1 : 0;
+  }
+  EXPECT_NE(RunPvrHost({"--help"}).out.find("exit status: 0 every step ran; 1 the add-on cannot"),
+            std::string::npos);
+  EXPECT_EQ(m_service.Count("login") - loginsBefore, loginsMeant);
+  EXPECT_EQ(m_service.Count("channel_list"), 0) << "no session ran";
+  EXPECT_EQ(access("/nonexistent/guide.html", F_OK), -1);
+  for (const char* end : {".zip", "-attribute.xml", "-text.xml", "-broken.xml"})
+    std::remove((stem + end).c_str());
 }
 
 TEST_F(PvrHostTest, ThePasswordIsNeverPrinted)
