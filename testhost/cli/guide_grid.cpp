@@ -9,8 +9,15 @@ namespace pvrhost_cli
 {
 namespace
 {
-constexpr int kWidestName = 22;
 constexpr int kNarrowestName = 14;
+// The programme on air keeps its bar and the start of its title however soon it ends, or
+// whatever an overlapping programme before it took: "|Ne…".
+constexpr int kOnAirCells = 4;
+
+std::string Label(const pvrhost::ChannelRecord& channel)
+{
+  return std::to_string(channel.uniqueId) + " " + channel.channelName;
+}
 
 // The time scale above the rows: a clock at every half hour, over a tick, and a dot every five
 // cells from the half hour when five cells divide it.
@@ -35,17 +42,22 @@ std::string Scale(const GridShape& shape, int cells, long long secondsPerCell)
   return clocks + "\n" + ticks + "\n";
 }
 
-std::string Row(const GuideRow& row, const GridShape& shape, int cells, long long secondsPerCell)
+std::string Row(const GuideRow& row, const GridShape& shape, long long now, int cells,
+                long long secondsPerCell)
 {
-  const std::string name = std::to_string(row.channel.uniqueId) + " " + row.channel.channelName;
-  std::string line = FitCells(name, shape.nameCells) + " ";
+  std::string line = FitCells(Label(row.channel), shape.nameCells) + " ";
   int cursor = 0;
   for (const pvrhost::EpgRecord& programme : row.programmes)
   {
+    // The grid starts in the cell of now: what ended before now has no place in it.
+    if (programme.endTime <= now)
+      continue;
     const long long start = (programme.startTime - shape.from) / secondsPerCell;
     const long long end = (programme.endTime - shape.from + secondsPerCell - 1) / secondsPerCell;
     const int first = static_cast<int>(std::max<long long>(start, cursor));
-    const int last = static_cast<int>(std::min<long long>(end, cells));
+    int last = static_cast<int>(std::min<long long>(end, cells));
+    if (programme.startTime <= now)
+      last = std::min(cells, std::max(last, first + kOnAirCells));
     if (last <= first)
       continue;
     line += std::string(static_cast<size_t>(first - cursor), ' ') + "|" +
@@ -58,15 +70,25 @@ std::string Row(const GuideRow& row, const GridShape& shape, int cells, long lon
 }
 } // namespace
 
-GridShape FitGrid(int hours, int cells)
+int WidestLabel(const SessionData& data)
+{
+  int widest = 0;
+  for (const GuideRow& row : data.guide)
+    widest = std::max(widest, CellWidth(Label(row.channel)));
+  return widest;
+}
+
+GridShape FitGrid(int minutes, int cells, int widestLabel)
 {
   GridShape shape;
-  shape.hours = hours;
-  for (const int minutes : {1, 2, 3, 5, 6, 10, 15, 30})
+  shape.minutes = minutes;
+  const int wanted = std::max(kNarrowestName, std::min(widestLabel, cells * 2 / 5));
+  for (const int perCell : {1, 2, 3, 5, 6, 10, 15, 30})
   {
-    shape.minutesPerCell = minutes;
-    shape.nameCells = std::min(kWidestName, cells - 1 - hours * 60 / minutes);
-    if (shape.nameCells >= kNarrowestName)
+    shape.minutesPerCell = perCell;
+    const int left = cells - 1 - (minutes + perCell - 1) / perCell;
+    shape.nameCells = std::max(wanted, std::min(widestLabel, left));
+    if (left >= wanted)
       return shape;
   }
   // Narrower than any scale: the terminal wraps the grid.
@@ -77,10 +99,10 @@ GridShape FitGrid(int hours, int cells)
 std::string GuideGrid(const SessionData& data, const GridShape& shape)
 {
   const long long secondsPerCell = shape.minutesPerCell * 60LL;
-  const int cells = static_cast<int>(shape.hours * 3600LL / secondsPerCell);
+  const int cells = (shape.minutes + shape.minutesPerCell - 1) / shape.minutesPerCell;
   std::string grid = Scale(shape, cells, secondsPerCell);
   for (const GuideRow& row : data.guide)
-    grid += Row(row, shape, cells, secondsPerCell);
+    grid += Row(row, shape, data.now, cells, secondsPerCell);
   return grid;
 }
 } // namespace pvrhost_cli

@@ -10,68 +10,131 @@ namespace pvrhost_cli
 namespace
 {
 constexpr int kPixelsPerHour = 240;
-constexpr int kNamePixels = 220;
+constexpr int kHourSeconds = 3600;
 
+// One grid of two columns, the names and the time, as wide as the whole span: the page itself
+// scrolls both ways, so the names (sticky left) and the scale (sticky top) stay in view against
+// the window, and every row is as wide as the guide. Each day's date sticks at the left of the
+// scale while its day is in view. A programme too short for its title shows it on hover.
 const char* const kStyle = R"(<style>
+:root{--name:200px}
+@media (max-width:640px){:root{--name:92px}body{font-size:12px}}
 body{margin:0;font:13px/1.3 sans-serif;background:#f4f4f0;color:#222}
-h1{font-size:18px;margin:12px 16px}
-p.about{margin:0 16px 12px;color:#555}
-.guide{position:relative;overflow-x:auto;margin:0 16px 16px;border:1px solid #bbb;background:#fff}
-.row{display:flex;height:46px;border-bottom:1px solid #ddd}
-.name{position:sticky;left:0;z-index:2;flex:none;width:220px;padding:4px 6px;box-sizing:border-box;
-background:#eceae2;border-right:1px solid #bbb;overflow:hidden;white-space:nowrap;text-overflow:ellipsis}
+header{position:sticky;left:0;box-sizing:border-box;max-width:100vw;padding:10px 12px 8px}
+h1{font-size:18px;margin:0 0 4px}
+header p{margin:2px 0;color:#555}
+.key{display:inline-block;width:14px;height:10px;border:1px solid;border-radius:2px;
+vertical-align:-1px;margin:0 4px 0 10px}
+.key.tv{background:#e3edf7;border-color:#8aa6c1;margin-left:0}
+.key.radio{background:#f3e9d9;border-color:#c9a772}
+.key.line{width:0;border:0;border-left:2px solid #d22}
+.guide{display:grid;grid-template-columns:var(--name) var(--w);grid-template-rows:40px;
+grid-auto-rows:46px;width:max-content;position:relative;background:#fff;border-top:1px solid #bbb}
+.corner,.name{position:sticky;left:0;box-sizing:border-box;background:#eceae2;
+border-right:1px solid #bbb;border-bottom:1px solid #ddd;padding:4px 6px;overflow:hidden;
+white-space:nowrap;text-overflow:ellipsis;z-index:2}
+.corner{top:0;z-index:4;color:#444;border-bottom-color:#999}
 .name small{color:#777;margin-right:6px}
-.track{position:relative;flex:none}
-.scale .track div{position:absolute;top:0;bottom:0;border-left:1px solid #999;padding:14px 4px 0;color:#444}
-.p{position:absolute;top:3px;bottom:3px;box-sizing:border-box;border:1px solid #8aa6c1;
-border-radius:3px;background:#e3edf7;padding:2px 4px;overflow:hidden;white-space:nowrap}
+.scale{position:sticky;top:0;z-index:3;background:#fafaf7;border-bottom:1px solid #999}
+.day{position:absolute;top:0;height:18px;border-left:1px solid #999;box-sizing:border-box}
+.day b{display:inline-block;position:sticky;left:calc(var(--name) + 4px);padding:2px 4px;
+white-space:nowrap}
+.hour{position:absolute;top:18px;bottom:0;border-left:1px solid #bbb;padding:3px 4px 0;color:#444}
+.track{position:relative;border-bottom:1px solid #ddd}
+.p{position:absolute;top:3px;bottom:3px;box-sizing:border-box;min-width:5px;
+border:1px solid #8aa6c1;border-radius:3px;background:#e3edf7;padding:2px 4px;overflow:hidden;
+white-space:nowrap}
+.p:hover{z-index:1;min-width:max-content;box-shadow:0 1px 4px #0004}
 .p b{display:block;overflow:hidden;text-overflow:ellipsis;font-weight:600}
 .p span{color:#456;font-size:11px}
-.radio .p{background:#f3e9d9;border-color:#c9a772}
-.now{position:absolute;top:0;bottom:0;width:0;border-left:2px solid #d22;z-index:3}
-.now span{position:sticky;top:0;background:#d22;color:#fff;font-size:11px;padding:0 3px}
+.radio .p,.radio.p{background:#f3e9d9;border-color:#c9a772}
+.now{position:absolute;top:0;bottom:0;width:0;border-left:2px solid #d22;z-index:1}
+.now span{position:sticky;top:40px;background:#d22;color:#fff;font-size:11px;padding:0 3px}
 </style>)";
 
 long long Pixels(long long seconds)
 {
-  return seconds * kPixelsPerHour / 3600;
+  return seconds * kPixelsPerHour / kHourSeconds;
+}
+
+std::string Px(long long pixels)
+{
+  return std::to_string(pixels) + "px";
+}
+
+// A programme's times as its box shows them, and with its date on hover.
+std::string Times(const pvrhost::EpgRecord& p, bool dated)
+{
+  const bool sameDay = DateText(p.startTime) == DateText(p.endTime);
+  if (!dated)
+    return ClockText(p.startTime) + "–" + ClockText(p.endTime);
+  return DateTimeText(p.startTime) + "–" +
+         (sameDay ? ClockText(p.endTime) : DateTimeText(p.endTime));
 }
 
 std::string Box(const pvrhost::EpgRecord& p, const SessionData& data)
 {
   const long long start = std::max(p.startTime, data.guideStart);
   const long long end = std::min(p.endTime, data.guideEnd);
-  const std::string times = ClockText(p.startTime) + "–" + ClockText(p.endTime);
-  return "<div class=\"p\" style=\"left:" + std::to_string(Pixels(start - data.guideStart)) +
-         "px;width:" + std::to_string(std::max(2LL, Pixels(end - start))) + "px\" data-start=\"" +
+  return "<div class=\"p\" style=\"left:" + Px(Pixels(start - data.guideStart)) +
+         ";width:" + Px(std::max(2LL, Pixels(end - start))) + "\" data-start=\"" +
          std::to_string(p.startTime) + "\" data-end=\"" + std::to_string(p.endTime) +
-         "\" title=\"" + HtmlText(p.title) + " " + times + "\"><b>" + HtmlText(p.title) +
-         "</b><span>" + times + "</span></div>";
+         "\" title=\"" + HtmlText(p.title) + "&#10;" + HtmlText(Times(p, true)) + "\"><b>" +
+         HtmlText(p.title) + "</b><span>" + Times(p, false) + "</span></div>";
 }
 
-std::string Scale(const SessionData& data, long long width)
+// The next local whole hour after t; a zone may be offset from UTC by a part of an hour.
+long long NextHour(long long t)
 {
-  std::string html = "<div class=\"row scale\"><div class=\"name\">" +
-                     HtmlText(DateTimeText(data.guideStart)) +
-                     "</div><div class=\"track\" "
-                     "style=\"width:" +
-                     std::to_string(width) + "px\">";
-  for (long long hour = data.guideStart - data.guideStart % 3600 + 3600; hour < data.guideEnd;
-       hour += 3600)
-    html += "<div style=\"left:" + std::to_string(Pixels(hour - data.guideStart)) + "px\">" +
-            ClockText(hour) + "</div>";
-  return html + "</div></div>\n";
+  const long long local = t + LocalOffset(t);
+  const long long next = t - (local % kHourSeconds + kHourSeconds) % kHourSeconds + kHourSeconds;
+  return next;
 }
 
-std::string Row(const GuideRow& row, const SessionData& data, long long width)
+// Above the rows: each day's date over its part of the span, and a clock at every hour.
+std::string Scale(const SessionData& data)
 {
-  std::string html = std::string("<div class=\"row") + (row.channel.isRadio ? " radio" : "") +
-                     "\"><div class=\"name\"><small>" + std::to_string(row.channel.uniqueId) +
-                     "</small>" + HtmlText(row.channel.channelName) +
-                     "</div><div class=\"track\" style=\"width:" + std::to_string(width) + "px\">";
+  std::string days;
+  std::string hours;
+  long long dayStart = data.guideStart;
+  for (long long hour = NextHour(data.guideStart); hour < data.guideEnd; hour = NextHour(hour))
+  {
+    const bool midnight = ClockText(hour) == "00:00";
+    hours += "<div class=\"hour\" style=\"left:" + Px(Pixels(hour - data.guideStart)) + "\">" +
+             (midnight ? "<b>" + HtmlText(DateText(hour)) + "</b> " : "") + ClockText(hour) +
+             "</div>";
+    if (!midnight)
+      continue;
+    days += "<div class=\"day\" style=\"left:" + Px(Pixels(dayStart - data.guideStart)) +
+            ";width:" + Px(Pixels(hour - dayStart)) + "\"><b>" + HtmlText(DateText(dayStart)) +
+            "</b></div>";
+    dayStart = hour;
+  }
+  days += "<div class=\"day\" style=\"left:" + Px(Pixels(dayStart - data.guideStart)) +
+          ";width:" + Px(Pixels(data.guideEnd - dayStart)) + "\"><b>" +
+          HtmlText(DateText(dayStart)) + "</b></div>";
+  return "<div class=\"corner\">" + HtmlText(DateTimeText(data.guideStart)) +
+         "</div><div class=\"scale\">" + days + hours + "</div>\n";
+}
+
+std::string Row(const GuideRow& row, const SessionData& data)
+{
+  const std::string id = std::to_string(row.channel.uniqueId);
+  const std::string name = HtmlText(row.channel.channelName);
+  std::string html = std::string("<div class=\"name") + (row.channel.isRadio ? " radio" : "") +
+                     "\" title=\"" + id + " " + name + (row.channel.isRadio ? " (radio)" : "") +
+                     "\"><small>" + id + "</small>" + name + "</div><div class=\"track" +
+                     (row.channel.isRadio ? " radio" : "") + "\">";
   for (const pvrhost::EpgRecord& programme : row.programmes)
     html += Box(programme, data);
-  return html + "</div></div>\n";
+  return html + "</div>\n";
+}
+
+std::string Zones(const SessionData& data)
+{
+  const std::string first = ZoneText(data.guideStart);
+  const std::string last = ZoneText(data.guideEnd);
+  return first == last ? first : first + ", then " + last;
 }
 } // namespace
 
@@ -105,19 +168,26 @@ std::string HtmlText(const std::string& bytes)
 std::string GuideHtml(const SessionData& data)
 {
   const long long width = Pixels(data.guideEnd - data.guideStart);
-  std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-                     "<title>Tavro TV guide</title>\n" +
-                     std::string(kStyle) + "</head><body>\n<h1>Tavro TV guide</h1>\n" +
-                     "<p class=\"about\">" + std::to_string(data.guide.size()) + " channels, " +
-                     HtmlText(DateTimeText(data.guideStart)) + " to " +
-                     HtmlText(DateTimeText(data.guideEnd)) + "</p>\n<div class=\"guide\">\n";
-  html += Scale(data, width);
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
+      "<title>Tavro TV guide</title>\n" +
+      std::string(kStyle) + "</head><body>\n<header><h1>Tavro TV guide</h1>\n<p class=\"about\">" +
+      std::to_string(data.guide.size()) + " channels, " + HtmlText(DateTimeText(data.guideStart)) +
+      " to " + HtmlText(DateTimeText(data.guideEnd)) + "; times in " + HtmlText(Zones(data)) +
+      "</p>\n<p class=\"legend\"><span class=\"key tv\"></span>a TV channel's programme"
+      "<span class=\"key radio\"></span>a radio channel's<span class=\"key line\"></span>now, " +
+      ClockText(data.now) +
+      ". Hold the pointer on a programme for its whole title and times.</p></header>\n"
+      "<div class=\"guide\" style=\"--w:" +
+      Px(width) + "\">\n";
+  html += Scale(data);
   for (const GuideRow& row : data.guide)
-    html += Row(row, data, width);
+    html += Row(row, data);
   if (data.now >= data.guideStart && data.now <= data.guideEnd)
-    html += "<div class=\"now\" style=\"left:" +
-            std::to_string(kNamePixels + Pixels(data.now - data.guideStart)) + "px\"><span>now " +
-            ClockText(data.now) + "</span></div>\n";
+    html += "<div class=\"now\" style=\"left:calc(var(--name) + " +
+            Px(Pixels(data.now - data.guideStart)) + ")\"><span>now " + ClockText(data.now) +
+            "</span></div>\n";
   return html + "</div>\n</body></html>\n";
 }
 } // namespace pvrhost_cli

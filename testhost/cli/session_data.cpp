@@ -1,6 +1,7 @@
 // What a session collected from the add-on, and the times as its report shows them.
 #include "session_data.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace pvrhost_cli
@@ -36,5 +37,30 @@ std::string ClockText(long long unixTime)
 std::string DateTimeText(long long unixTime)
 {
   return TimeText(unixTime, "%a %e %b %H:%M");
+}
+
+std::string DateText(long long unixTime)
+{
+  return TimeText(unixTime, "%a %e %b");
+}
+
+long long LocalOffset(long long unixTime)
+{
+  const time_t time = static_cast<time_t>(unixTime);
+  struct tm local;
+  return localtime_r(&time, &local) != nullptr ? static_cast<long long>(local.tm_gmtoff) : 0;
+}
+
+std::string ZoneText(long long unixTime)
+{
+  const long long offset = LocalOffset(unixTime);
+  const long long minutes = (offset < 0 ? -offset : offset) / 60;
+  char utc[48];
+  std::snprintf(utc, sizeof(utc), "UTC%c%02lld:%02lld", offset < 0 ? '-' : '+', minutes / 60,
+                minutes % 60);
+  const std::string name = TimeText(unixTime, "%Z");
+  return name.empty() || name == std::to_string(unixTime) || name == "UTC" || name == "GMT"
+             ? (offset == 0 ? std::string("UTC") : utc)
+             : name + " (" + utc + ")";
 }
 } // namespace pvrhost_cli

@@ -45,4 +45,9 @@ namespace pvrhost_cli
 // Times as a person reads them, in the local time zone: "14:05", "Tue 5 Mar 14:05".
 std::string ClockText(long long unixTime);
 std::string DateTimeText(long long unixTime);
+std::string DateText(long long unixTime); // "Tue 5 Mar"
+// The local time zone's offset from UTC at that time, in seconds, and its name: "UTC",
+// "CET (UTC+01:00)".
+long long LocalOffset(long long unixTime);
+std::string ZoneText(long long unixTime);
 } // namespace pvrhost_cli

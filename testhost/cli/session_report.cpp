@@ -1,6 +1,7 @@
 // The session's report as a person reads it.
 #include "session_report.h"
 
+#include <algorithm>
 #include <set>
 
 #include "code_names.h"
@@ -11,11 +12,18 @@ namespace pvrhost_cli
 {
 namespace
 {
-constexpr int kGridHours = 3;
+constexpr long long kGridMinutes = 180;
 
 std::string Plural(size_t count, const std::string& one, const std::string& many)
 {
   return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// "3 hours", "90 minutes"
+std::string Length(long long minutes)
+{
+  return minutes % 60 == 0 ? Plural(static_cast<size_t>(minutes / 60), "hour", "hours")
+                           : Plural(static_cast<size_t>(minutes), "minute", "minutes");
 }
 
 std::string Heading(const SessionData& data)
@@ -102,10 +110,12 @@ std::string GuideSummary(const SessionData& data, int cells)
     text += " (" + Plural(empty, "channel", "channels") + " without programmes)";
   // The guide starts with what is on now, so the grid starts at the cell that holds now: an
   // earlier edge would show a gap where the programme that ended before now would be.
-  GridShape shape = FitGrid(kGridHours, cells);
+  // The grid shows the first three hours, or the whole span when it is shorter.
+  const long long minutes = std::max(1LL, std::min(kGridMinutes, (data.guideEnd - data.now) / 60));
+  GridShape shape = FitGrid(static_cast<int>(minutes), cells, WidestLabel(data));
   shape.from = data.now - data.now % (shape.minutesPerCell * 60);
-  return text + "\n\nguide of the next " + std::to_string(kGridHours) + " hours (now " +
-         ClockText(data.now) + "):\n" + GuideGrid(data, shape);
+  return text + "\n\nguide of the next " + Length(minutes) + " (now " + ClockText(data.now) +
+         "):\n" + GuideGrid(data, shape);
 }
 
 std::string Stream(const SessionData& data)

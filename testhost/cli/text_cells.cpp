@@ -120,18 +120,30 @@ int CellWidth(const std::string& text)
 
 std::string FitCells(const std::string& text, int cells)
 {
-  std::vector<char32_t> kept;
-  int used = 0;
+  std::vector<char32_t> shown;
+  std::vector<int> widths;
+  int whole = 0;
   for (const char32_t c : DecodeUtf8(text))
   {
-    const int width = CellWidth(c);
     // Controls would move the cursor; a tab or newline in a title shows as a space.
-    const char32_t shown = c < 0x20 ? U' ' : c;
-    const int shownWidth = c < 0x20 ? 1 : width;
-    if (used + shownWidth > cells)
-      break;
-    kept.push_back(shown);
-    used += shownWidth;
+    shown.push_back(c < 0x20 ? U' ' : c);
+    widths.push_back(c < 0x20 ? 1 : CellWidth(c));
+    whole += widths.back();
+  }
+  // A cut text ends in an ellipsis where there is room for one beside a character.
+  const bool cut = whole > cells;
+  const int room = cut && cells >= 2 ? cells - 1 : cells;
+  std::vector<char32_t> kept;
+  int used = 0;
+  for (size_t i = 0; i < shown.size() && used + widths[i] <= room; ++i)
+  {
+    kept.push_back(shown[i]);
+    used += widths[i];
+  }
+  if (cut && cells >= 2)
+  {
+    kept.push_back(U'\u2026');
+    ++used;
   }
   return EncodeUtf8(kept) + std::string(static_cast<size_t>(cells - used), ' ');
 }

@@ -20,6 +20,7 @@ std::string CleanUtf8(const std::string& bytes);
 // and controls, 1 otherwise.
 int CellWidth(char32_t c);
 int CellWidth(const std::string& text);
-// The text cut to at most `cells` cells, then padded with spaces to exactly that many.
+// The text in exactly `cells` cells: padded with spaces, or cut to end in "…" (only a single
+// cell holds no ellipsis, only the text's first character).
 std::string FitCells(const std::string& text, int cells);
 } // namespace pvrhost_cli

@@ -67,7 +67,7 @@ Guide FromPage(const std::string& html)
   for (const std::string& line : e2e::Lines(html))
   {
     size_t at = 0;
-    if (line.rfind("<div class=\"row", 0) != 0 || line.find("<small>") == std::string::npos)
+    if (line.rfind("<div class=\"name", 0) != 0 || line.find("<small>") == std::string::npos)
       continue;
     auto& programmes = guide[static_cast<unsigned>(std::stoul(Between(line, "<small>", "<", at)))];
     while (at != std::string::npos && line.find("<div class=\"p\"", at) != std::string::npos)

@@ -1,0 +1,178 @@
+// The guide page in a real browser: Debian's Chromium, headless, driven through its DevTools
+// protocol. The page is scrolled sideways and down; the names and the time scale stay in view.
+//   GUIDE_PAGE=FILE node --test guide_page.test.js      (CHROMIUM: the browser, /usr/bin/chromium)
+'use strict';
+const { before, after, test } = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const page_file = process.env.GUIDE_PAGE;
+let browser;
+let profile;
+
+// Chromium cannot sandbox itself as root; a user keeps the sandbox.
+function launch_args() {
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking',
+                '--disable-component-update', '--disable-sync'];
+  if (process.getuid && process.getuid() === 0)
+    args.push('--no-sandbox');
+  return args;
+}
+
+before(async () => {
+  assert.ok(page_file && fs.existsSync(page_file), 'GUIDE_PAGE names the page to load');
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'guide-chromium-'));
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: launch_args(),
+  });
+});
+
+after(async () => {
+  if (browser)
+    await browser.close();
+  if (profile)
+    fs.rmSync(profile, { recursive: true, force: true });
+});
+
+// The page at this width, with every console message, page error and request outside the file.
+async function open(width, height) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warn')
+      problems.push(`console ${message.type()}: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    if (request.url().startsWith('file:'))
+      return request.continue();
+    problems.push(`request: ${request.url()}`);
+    return request.abort();
+  });
+  await page.setViewport({ width, height });
+  await page.goto('file://' + path.resolve(page_file), { waitUntil: 'load' });
+  return { page, problems };
+}
+
+// What is drawn at each point: the class of the element there and of its ancestors.
+async function seen(page, points) {
+  return page.evaluate((points) => points.map(([x, y]) => {
+    const classes = [];
+    for (let e = document.elementFromPoint(x, y); e; e = e.parentElement)
+      classes.push(e.className);
+    return classes.join(' < ');
+  }), points);
+}
+
+async function scroll(page, x, y) {
+  await page.evaluate((x, y) => window.scrollTo(x, y), x, y);
+  return page.evaluate(() => [window.scrollX, window.scrollY]);
+}
+
+// The guide's shape: the name column's width, the track's, the rows.
+async function shape(page) {
+  return page.evaluate(() => {
+    const names = document.querySelectorAll('.name');
+    return {
+      name_width: document.querySelector('.corner').getBoundingClientRect().width,
+      track_width: document.querySelector('.scale').getBoundingClientRect().width,
+      rows: names.length,
+      radio_rows: document.querySelectorAll('.name.radio').length,
+      scripts: document.scripts.length,
+      days: [...document.querySelectorAll('.day b')].map((b) => b.textContent),
+      midnights: [...document.querySelectorAll('.hour')].filter((h) => / 00:00$/.test(h.textContent))
+                   .map((h) => h.textContent),
+      about: document.querySelector('header').textContent,
+    };
+  });
+}
+
+for (const [width, height] of [[1280, 800], [400, 760]]) {
+  test(`${width} px wide: names and scale stay in view, scrolled sideways and down`, async () => {
+    const { page, problems } = await open(width, height);
+    const s = await shape(page);
+    assert.ok(s.rows >= 100, `many channels: ${s.rows}`);
+    assert.ok(s.radio_rows > 0 && s.radio_rows < s.rows, 'TV and radio rows');
+    assert.ok(s.track_width >= 2 * 24 * 200, `two days across: ${s.track_width} px`);
+    assert.strictEqual(s.scripts, 0);
+    if (width <= 400)
+      assert.ok(s.name_width <= width * 0.3, `the names leave room: ${s.name_width} px of ${width}`);
+
+    const [x, y] = await scroll(page, s.track_width / 2, 4000);
+    assert.ok(x > 1000 && y > 1000, `scrolled both ways: ${x}, ${y}`);
+    const [corner, scale, name, programme] = await seen(page, [
+      [5, 5], [s.name_width + 40, 5], [5, height / 2], [s.name_width + 40, height / 2]]);
+    assert.match(corner, /^corner/, 'the corner above the names');
+    assert.match(scale, /(^| < )scale( |$)/, `the time scale at the top: ${scale}`);
+    assert.match(name, /(^| < )name( |$)/, `a channel's name at the left: ${name}`);
+    assert.match(programme, /(^| < )(p|track)( |$)/, `a channel's row beside it: ${programme}`);
+    // The day in view names its date at the left of the scale.
+    const date = await page.evaluate((left) => {
+      for (const b of document.querySelectorAll('.day b')) {
+        const r = b.getBoundingClientRect();
+        if (r.left >= left - 1 && r.left < left + 20 && r.top >= 0 && r.top < 30)
+          return b.textContent;
+      }
+      return null;
+    }, s.name_width);
+    assert.match(date || '', /^\w{3} +\d{1,2} \w{3}$/, 'the date of the day in view');
+
+    // Scrolled to the very end, the names are still there.
+    await scroll(page, 1e7, 1e7);
+    const [last_name] = await seen(page, [[5, height - 20]]);
+    assert.match(last_name, /(^| < )name( |$)/, `a name at the end: ${last_name}`);
+    assert.deepStrictEqual(problems, []);
+    await page.close();
+  });
+}
+
+test('dates at the start and at midnight, and the time zone named', async () => {
+  const { page, problems } = await open(1280, 800);
+  const s = await shape(page);
+  assert.ok(s.days.length >= 3, `the days of a two-day span: ${s.days}`);
+  assert.strictEqual(s.midnights.length, s.days.length - 1, `${s.midnights} for ${s.days}`);
+  for (const midnight of s.midnights)
+    assert.match(midnight, /^\w{3} +\d{1,2} \w{3} 00:00$/);
+  assert.match(s.about, /times in (UTC|\S+ \(UTC[+-]\d\d:\d\d\))/);
+  assert.match(s.about, /TV channel/);
+  assert.match(s.about, /radio channel/);
+  assert.deepStrictEqual(problems, []);
+  await page.close();
+});
+
+test('every programme tells its title and times on hover, the shortest too', async () => {
+  const { page, problems } = await open(1280, 800);
+  const boxes = await page.evaluate(() => [...document.querySelectorAll('.p')].map((p, i) => ({
+    i,
+    title: p.getAttribute('title'),
+    text: p.querySelector('b').textContent,
+    width: p.getBoundingClientRect().width,
+  })));
+  assert.ok(boxes.length > 1000, `${boxes.length} programmes`);
+  for (const box of boxes) {
+    assert.ok(box.title.startsWith(box.text + '\n'), `title of ${box.text}: ${box.title}`);
+    assert.match(box.title, /\n\w{3} +\d{1,2} \w{3} \d\d:\d\d–/, box.title);
+    assert.ok(box.width >= 5, `${box.text} is ${box.width} px wide`);
+  }
+  // The narrowest box that starts in view, hovered, grows to show its whole title.
+  const narrow = boxes.filter((b) => b.width < 40).sort((a, b) => a.width - b.width)[0];
+  assert.ok(narrow, 'the fake guide has short programmes');
+  const handle = (await page.$$('.p'))[narrow.i];
+  await handle.scrollIntoView();
+  await handle.hover();
+  const shown = await handle.evaluate((p) => {
+    const b = p.querySelector('b');
+    return { width: b.clientWidth, needed: b.scrollWidth };
+  });
+  assert.ok(shown.width >= shown.needed, `hovered, ${narrow.text} shows whole: ${JSON.stringify(shown)}`);
+  assert.deepStrictEqual(problems, []);
+  await page.close();
+});

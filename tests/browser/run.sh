@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The guide page in headless Chromium: pvr-host writes a page of the fake service's channels
+# over two days, and guide_page.test.js loads it, scrolls it both ways and checks what stays in
+# view. puppeteer-core comes from npm (package-lock.json); it drives the system's Chromium and
+# downloads no browser.
+#   run.sh BUILD-FOLDER    (a build with pvr-host, tavro-fake-service and the add-on folder)
+set -euo pipefail
+build=$(cd "${1:?run.sh BUILD-FOLDER}" && pwd)
+cd "$(dirname "$0")"
+
+if [[ ! -d node_modules/puppeteer-core ]] || [[ package-lock.json -nt node_modules ]]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi
+
+work=$(mktemp -d)
+fake=
+cleanup() {
+  [[ -n $fake ]] && kill "$fake" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+"$build/fakeservice/tavro-fake-service" --port 0 >"$work/port" 2>/dev/null &
+fake=$!
+until grep -q '^port=' "$work/port"; do sleep 0.1; done
+port=$(sed -n 's/^port=//p' "$work/port")
+http_proxy=http://127.0.0.1:$port no_proxy= NO_PROXY= \
+  "$build/testhost/pvr-host" --addon "$build/pvr.tavrotv" --setting login=demo \
+  --setting password=demo --span 2d --html "$work/guide.html" session >/dev/null
+GUIDE_PAGE="$work/guide.html" node --test guide_page.test.js
