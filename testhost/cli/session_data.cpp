@@ -59,8 +59,9 @@ std::string ZoneText(long long unixTime)
   std::snprintf(utc, sizeof(utc), "UTC%c%02lld:%02lld", offset < 0 ? '-' : '+', minutes / 60,
                 minutes % 60);
   const std::string name = TimeText(unixTime, "%Z");
-  return name.empty() || name == std::to_string(unixTime) || name == "UTC" || name == "GMT"
-             ? (offset == 0 ? std::string("UTC") : utc)
-             : name + " (" + utc + ")";
+  // A zone without a name of its own shows its offset, "-03", as its name.
+  const bool named = !name.empty() && name[0] != '+' && name[0] != '-' && name != "UTC" &&
+                     name != "GMT" && name != std::to_string(unixTime);
+  return !named ? (offset == 0 ? std::string("UTC") : utc) : name + " (" + utc + ")";
 }
 } // namespace pvrhost_cli

@@ -142,6 +142,8 @@ std::string FitCells(const std::string& text, int cells)
   }
   if (cut && cells >= 2)
   {
+    for (; !kept.empty() && kept.back() == U' '; --used)
+      kept.pop_back();
     kept.push_back(U'\u2026');
     ++used;
   }
