@@ -32,6 +32,18 @@ built=$(wc -l <"$run")
 # Options such as --help or --benchmark_list_tests make no table: their output is shown instead.
 if [[ -f "$build/table.md" ]] && (($(wc -l <"$build/table.md") > 2)); then
   cat "$build/table.md"
+  cat <<'LEGEND'
+
+What "Floor" is in each row (Ratio is Add-on over Floor):
+- First catalogue fetch, and the guide: the same answers from the same fake, fetched with a fresh
+  libcurl handle and parsed with Json::Reader, in the same iteration.
+- Members of all groups vs. listing all channels: the add-on listing every TV and radio channel.
+- Members of all groups, 2000 vs. 50 groups (flat): the add-on with the same channels in 50 groups.
+- Memory retained, heap in use, resident after malloc_trim: the bytes of text that the catalogue
+  holds (names, icon paths, group names).
+- Memory peak: the peak of fetching and parsing the same answer with libcurl and jsoncpp alone.
+- One call through the function table: a plain call of a local function.
+LEGEND
 else
   tail -n +"$((built + 1))" "$run"
 fi

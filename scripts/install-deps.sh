@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given package-set names need, skipping those present.
-#   install-deps.sh build|test|demo|armhf|fuzz ...
+#   install-deps.sh build|test|demo|armhf|fuzz|browser ...
 set -euo pipefail
 
 packages_for() {
@@ -10,6 +10,7 @@ packages_for() {
     demo) echo "" ;;
     armhf) echo "crossbuild-essential-armhf qemu-user libcurl4-openssl-dev:armhf libjsoncpp-dev:armhf libgtest-dev:armhf libgmock-dev:armhf libcpp-httplib-dev:armhf libtinyxml2-dev:armhf" ;;
     fuzz) echo "clang libclang-rt-14-dev libfuzzer-14-dev" ;;
+    browser) echo "chromium nodejs npm" ;;
     *) echo "install-deps.sh: unknown package set '$1'" >&2; exit 2 ;;
   esac
 }
@@ -23,10 +24,21 @@ installed() {
       '($1 == bare || $1 == own) && / install ok installed$/ { found = 1 } END { exit !found }'
 }
 
+# A browser or Node.js that came another way than Debian's package (its npm among them) is
+# there all the same: its command is on PATH, or CHROMIUM names the browser.
+command_present() {
+  case "$1" in
+    chromium) [[ -n ${CHROMIUM:-} && -x ${CHROMIUM:-} ]] || command -v chromium >/dev/null ;;
+    nodejs) command -v node >/dev/null ;;
+    npm) command -v npm >/dev/null ;;
+    *) false ;;
+  esac
+}
+
 missing=()
 for set in "$@"; do
   for package in $(packages_for "$set"); do
-    installed "$package" || missing+=("$package")
+    installed "$package" || command_present "$package" || missing+=("$package")
   done
 done
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite: a normal build, a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer that halts on the first error, the
-# concurrency suite built with ThreadSanitizer, the fuzzers for a bounded time, and the suite
-# cross-built for 32-bit ARM under qemu-user. The normal build also makes the add-on's zip.
-#   test.sh [--no-fuzz] [--no-armhf]
+# concurrency suite built with ThreadSanitizer, the fuzzers for a bounded time, the suite
+# cross-built for 32-bit ARM under qemu-user, and the guide page in headless Chromium. The normal
+# build also makes the add-on's zip. The last line names the stages that passed, and what was
+# skipped and why.
+#   test.sh [--no-fuzz] [--no-armhf] [--no-browser]
 # --no-armhf leaves out the stage that adds the armhf architecture to dpkg and installs the
-# cross compiler, qemu-user and the :armhf packages; --no-fuzz the one that installs clang.
+# cross compiler, qemu-user and the :armhf packages; --no-fuzz the one that installs clang;
+# --no-browser the one that installs Chromium, Node.js and npm, and puppeteer-core from npm.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -13,23 +16,56 @@ jobs=$(nproc)
 
 fuzz=yes
 armhf=yes
+browser=yes
 for option in "$@"; do
   case "$option" in
     --no-fuzz) fuzz=no ;;
     --no-armhf) armhf=no ;;
-    *) echo "test.sh: unknown option $option (test.sh [--no-fuzz] [--no-armhf])" >&2; exit 2 ;;
+    --no-browser) browser=no ;;
+    *) echo "test.sh: unknown option $option (test.sh [--no-fuzz] [--no-armhf] [--no-browser])" >&2; exit 2 ;;
   esac
 done
 
+# What the closing line tells: the stages that passed, the one running, and what was skipped.
+passed=()
+skipped=()
+stage=
+begin() { stage=$1; }
+pass() { passed+=("$stage"); stage=; }
+# The tests that CTest skipped in a build, each with the reason that it gave.
+skipped_tests() { # STAGE BUILD-FOLDER
+  local log="$2/Testing/Temporary/LastTest.log" line
+  [[ -f $log ]] || return 0
+  while IFS= read -r line; do
+    skipped+=("$line in $1")
+  done < <(awk '/: Skipped$/ { getline; reason = $0 }
+                /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ { print $4 " (" reason ")" }' "$log")
+}
+joined() { local IFS=';'; local text="$*"; echo "${text//;/, }"; }
+closing() {
+  local status=$? line="test.sh: passed: $(joined "${passed[@]}")"
+  if [[ -n $stage ]]; then
+    line="test.sh: the $stage stage failed (exit status $status); passed before it: $(joined "${passed[@]}")"
+  fi
+  ((${#skipped[@]} == 0)) || line+="; skipped: $(joined "${skipped[@]}")"
+  echo "$line"
+}
+trap closing EXIT
+
+stage="package installation"
 bash scripts/install-deps.sh build test
+stage=
 
 run_suite() { # NAME CMAKE-ARGS...
   local name=$1; shift
+  begin "$name"
   echo "=== $name build ==="
   cmake -S "$root" -B "$root/out/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$root/out/$name" -j"$jobs"
   echo "=== $name tests ==="
   ctest --test-dir "$root/out/$name" --output-on-failure -j"$jobs" --timeout 600
+  skipped_tests "$name" "$root/out/$name"
+  pass
 }
 
 # Tests point the add-on at the fake service themselves; the caller's proxy settings must
@@ -39,13 +75,16 @@ unset no_proxy NO_PROXY http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy 
 # The normal build is the add-on as it ships, abort bounds included. The sanitizer build shortens
 # the stall and connect bounds, which shows that the bounds hold whatever their values.
 run_suite normal
+begin zip
 echo "=== the add-on's zip ==="
 cmake --build "$root/out/normal" --target package
+pass
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_suite sanitize -DTAVRO_SANITIZE=ON -DTAVRO_LOW_SPEED_TIME=2 -DTAVRO_CONNECT_TIMEOUT=2
 
 # ThreadSanitizer: the add-on, the test host and the fake service, and only the suite that calls
 # the add-on from several host threads at once; the first race ends the run.
+begin tsan
 echo "=== tsan build ==="
 cmake -S "$root" -B "$root/out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TSAN=ON \
   -DTAVRO_LOW_SPEED_TIME=2 -DTAVRO_CONNECT_TIMEOUT=2 >/dev/null
@@ -53,13 +92,35 @@ cmake --build "$root/out/tsan" -j"$jobs" --target concurrency_tests
 echo "=== tsan tests ==="
 TSAN_OPTIONS=halt_on_error=1 \
   ctest --test-dir "$root/out/tsan" --output-on-failure -L concurrency --timeout 120
+pass
 
 if [[ $fuzz == yes ]]; then
+  begin fuzz
   echo "=== fuzzers ==="
   bash scripts/test-fuzz.sh 30
+  pass
+else
+  skipped+=("the fuzz stage (--no-fuzz)")
 fi
 
 if [[ $armhf == yes ]]; then
+  begin armhf
   echo "=== 32-bit ARM under qemu-user ==="
   bash scripts/test-armhf.sh
+  skipped_tests armhf "$root/out/armhf"
+  pass
+else
+  skipped+=("the armhf stage (--no-armhf)")
+fi
+
+# The guide page that pvr-host writes, in Debian's Chromium, headless, driven by puppeteer-core
+# from npm (tests/browser/package-lock.json), which downloads no browser of its own.
+if [[ $browser == yes ]]; then
+  begin browser
+  echo "=== the guide page in headless Chromium ==="
+  bash scripts/install-deps.sh browser
+  bash tests/browser/run.sh "$root/out/normal"
+  pass
+else
+  skipped+=("the browser stage (--no-browser)")
 fi

@@ -4,9 +4,16 @@
 # view. puppeteer-core comes from npm (package-lock.json); it drives the system's Chromium and
 # downloads no browser.
 #   run.sh BUILD-FOLDER    (a build with pvr-host, tavro-fake-service and the add-on folder)
+# The browser is CHROMIUM, or the chromium on PATH.
 set -euo pipefail
 build=$(cd "${1:?run.sh BUILD-FOLDER}" && pwd)
 cd "$(dirname "$0")"
+CHROMIUM=${CHROMIUM:-$(command -v chromium || true)}
+if [[ -z $CHROMIUM ]]; then
+  echo "run.sh: no chromium on PATH; CHROMIUM names the browser" >&2
+  exit 1
+fi
+export CHROMIUM
 
 if [[ ! -d node_modules/puppeteer-core ]] || [[ package-lock.json -nt node_modules ]]; then
   npm ci --no-audit --no-fund --loglevel=error
@@ -21,7 +28,7 @@ cleanup() {
 trap cleanup EXIT
 "$build/fakeservice/tavro-fake-service" --port 0 >"$work/port" 2>/dev/null &
 fake=$!
-until grep -q '^port=' "$work/port"; do sleep 0.1; done
+for _ in $(seq 100); do grep -q '^port=' "$work/port" && break; sleep 0.1; done
 port=$(sed -n 's/^port=//p' "$work/port")
 http_proxy=http://127.0.0.1:$port no_proxy= NO_PROXY= \
   "$build/testhost/pvr-host" --addon "$build/pvr.tavrotv" --setting login=demo \
