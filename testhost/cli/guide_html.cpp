@@ -91,7 +91,15 @@ long long NextHour(long long t)
   return next;
 }
 
-// Above the rows: each day's date over its part of the span, and a clock at every hour.
+std::string Zones(const SessionData& data)
+{
+  const std::string first = ZoneText(data.guideStart);
+  const std::string last = ZoneText(data.guideEnd);
+  return first == last ? first : first + ", then " + last;
+}
+
+// Above the rows: each day's date over its part of the span, and a clock at every hour. The
+// corner above the names keeps the time zone in view.
 std::string Scale(const SessionData& data)
 {
   std::string days;
@@ -113,8 +121,9 @@ std::string Scale(const SessionData& data)
   days += "<div class=\"day\" style=\"left:" + Px(Pixels(dayStart - data.guideStart)) +
           ";width:" + Px(Pixels(data.guideEnd - dayStart)) + "\"><b>" +
           HtmlText(DateText(dayStart)) + "</b></div>";
-  return "<div class=\"corner\">" + HtmlText(DateTimeText(data.guideStart)) +
-         "</div><div class=\"scale\">" + days + hours + "</div>\n";
+  const std::string zone = HtmlText("times in " + Zones(data));
+  return "<div class=\"corner\" title=\"" + zone + "\">" + zone + "</div><div class=\"scale\">" +
+         days + hours + "</div>\n";
 }
 
 std::string Row(const GuideRow& row, const SessionData& data)
@@ -130,12 +139,6 @@ std::string Row(const GuideRow& row, const SessionData& data)
   return html + "</div>\n";
 }
 
-std::string Zones(const SessionData& data)
-{
-  const std::string first = ZoneText(data.guideStart);
-  const std::string last = ZoneText(data.guideEnd);
-  return first == last ? first : first + ", then " + last;
-}
 } // namespace
 
 std::string HtmlText(const std::string& bytes)
