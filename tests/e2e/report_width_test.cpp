@@ -56,6 +56,7 @@ TEST(ReportWidthTest, ListsAndGridFitTheTerminalOrEightyColumns)
       {"a terminal's own width", "", 120, 120},
       {"COLUMNS over the terminal's", "100", 50, 100},
       {"a narrow terminal", "", 60, 60},
+      {"a wide terminal", "", 200, 200},
   };
   for (const auto& c : cases)
   {
@@ -79,6 +80,18 @@ TEST(ReportWidthTest, ListsAndGridFitTheTerminalOrEightyColumns)
     }
     // The room is used, not only respected.
     EXPECT_GT(widest, c.width * 9 / 10) << c.how << "\n" << run.out;
+    // A wide terminal gives every channel's label room enough to be whole.
+    bool grid = false;
+    for (const std::string& line : lines)
+    {
+      const bool row = grid && line.find('|') != std::string::npos && line[0] != ' ';
+      if (row && c.width >= 200)
+      {
+        EXPECT_EQ(line.substr(0, line.find('|')).find("…"), std::string::npos) << line;
+      }
+      grid = grid || line.rfind("guide of the next 3 hours", 0) == 0;
+    }
+    EXPECT_TRUE(grid) << c.how << "\n" << run.out;
   }
 }
 } // namespace
