@@ -41,7 +41,7 @@ skipped_tests() { # STAGE BUILD-FOLDER
   done < <(awk '/: Skipped$/ { getline; reason = $0 }
                 /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ { print $4 " (" reason ")" }' "$log")
 }
-joined() { local IFS=';'; local text="$*"; echo "${text//;/, }"; }
+joined() { (($# > 0)) || { echo none; return 0; }; local IFS=';'; local text="$*"; echo "${text//;/, }"; }
 closing() {
   local status=$? line="test.sh: passed: $(joined "${passed[@]}")"
   if [[ -n $stage ]]; then
