@@ -5,8 +5,11 @@
 #include <stdexcept>
 
 #include "addon_folder.h"
+#include "fixed_now.h"
 #include "host.h"
 #include "options.h"
+#include "record_proxy.h"
+#include "recording_dir.h"
 #include "session.h"
 #include "steps.h"
 
@@ -37,6 +40,8 @@ int Run(const pvrhost_cli::Options& options)
   for (const auto& [name, value] : options.settings)
     host.SetSetting(name, value);
   host.SetSimulation(options.simulate);
+  const std::unique_ptr<pvrhost_cli::RecordingProxy> recording =
+      pvrhost_cli::StartRecording(options);
   for (const auto& step : steps)
   {
     const pvrhost_cli::StepOutput output = step->Run(host);
@@ -62,6 +67,10 @@ int main(int argc, char** argv)
     std::cerr << "pvr-host: no step given\n" << pvrhost_cli::Usage();
     return 2;
   }
+  if (options.now)
+    pvrhost_cli::FixNow(*options.now);
+  if (!options.recordDir.empty() && !tavro_recording::PrepareRecordingDir(options.recordDir, error))
+    return Fail(2, error);
   try
   {
     return Run(options);
