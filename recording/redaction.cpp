@@ -42,7 +42,16 @@ bool ReplaceAll(std::string& text, const std::string& secret, const std::string&
 bool ScrubTree(Json::Value& value, const std::vector<std::pair<std::string, std::string>>& secrets)
 {
   bool changed = false;
-  if (value.isString())
+  if (value.isIntegral() && !value.isBool())
+  {
+    for (const auto& [secret, mark] : secrets)
+      if (value.asString() == secret)
+      {
+        value = mark;
+        return true;
+      }
+  }
+  else if (value.isString())
   {
     std::string text = value.asString();
     for (const auto& [secret, mark] : secrets)
@@ -115,15 +124,20 @@ std::string Redactor::Scrubbed(const std::string& text) const
   return kept;
 }
 
-// The body with its secrets marked where they stand; a secret that the JSON text holds only in
-// an escaped form is found in the parsed text, and then the body is written anew.
+// The body with its secrets marked where they stand. When that leaves a JSON body broken (an id
+// sent as a number) or a secret in it (written with escapes), the parsed body is marked and
+// written anew.
 std::string Redactor::ScrubbedBody(const std::string& body) const
 {
-  std::string kept = Scrubbed(body);
+  const std::string kept = Scrubbed(body);
   Json::Value root;
-  if (!m_secrets.empty() && ParseJson(kept, root) && ScrubTree(root, m_secrets))
-    return CompactJson(root);
-  return kept;
+  if (m_secrets.empty() || !ParseJson(body, root))
+    return kept;
+  Json::Value check;
+  if (ParseJson(kept, check) && !ScrubTree(check, m_secrets))
+    return kept;
+  ScrubTree(root, m_secrets);
+  return CompactJson(root);
 }
 
 std::string Redactor::MarkedCookie(const std::string& header) const
