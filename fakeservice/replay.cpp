@@ -16,7 +16,7 @@ namespace
 {
 bool IsCredential(const Exchange& request, const std::string& key)
 {
-  return request.function == "login" && (key == "login" || key == "pass");
+  return tavro_recording::IsSignIn(request.function) && (key == "login" || key == "pass");
 }
 
 // The function and the parameters in key order, without the sign-in's credentials.

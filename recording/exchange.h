@@ -33,6 +33,13 @@ struct Exchange
   std::string error;    // why no answer came, or why it broke off; empty when it came whole
 };
 
+// A sign-in: "login", or "login" at the end of the address that a redirect sent it to.
+inline bool IsSignIn(const std::string& function)
+{
+  return function == "login" ||
+         (function.size() > 6 && function.compare(function.size() - 6, 6, "/login") == 0);
+}
+
 // The exchange's file: a JSON object, its body as a string when it is UTF-8 text without NUL
 // bytes and as base64 ("body_base64") otherwise.
 std::string ExchangeJson(const Exchange& exchange);

@@ -38,6 +38,23 @@ bool ReplaceAll(std::string& text, const std::string& secret, const std::string&
   return replaced;
 }
 
+// As the add-on sends a parameter, and as a redirect's address repeats it.
+std::string PercentEncoded(const std::string& text)
+{
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text)
+  {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~')
+      out += c;
+    else
+      out += {'%', kHex[byte >> 4], kHex[byte & 15]};
+  }
+  return out;
+}
+
 // Marks the secrets in every string of the tree; true when one held any.
 bool ScrubTree(Json::Value& value, const std::vector<std::pair<std::string, std::string>>& secrets)
 {
@@ -72,14 +89,15 @@ void Redactor::Learn(const Exchange& raw)
   {
     if (secret.empty() || secret == mark)
       return;
-    if (std::find(m_secrets.begin(), m_secrets.end(), std::make_pair(secret, mark)) ==
-        m_secrets.end())
-      m_secrets.emplace_back(secret, mark);
+    for (const std::string& form : {secret, PercentEncoded(secret)})
+      if (std::find(m_secrets.begin(), m_secrets.end(), std::make_pair(form, mark)) ==
+          m_secrets.end())
+        m_secrets.emplace_back(form, mark);
     // The longest first, so that a secret inside another never leaves the rest of that one.
     std::stable_sort(m_secrets.begin(), m_secrets.end(),
                      [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
   };
-  if (raw.function != "login")
+  if (!IsSignIn(raw.function))
     return;
   // The credentials are marked in their own parameters whatever their length; elsewhere only
   // from three bytes on, so that a login of one letter leaves the bodies readable.
@@ -103,9 +121,9 @@ Exchange Redactor::Redact(const Exchange& raw) const
 {
   Exchange kept = raw;
   for (auto& [key, value] : kept.params)
-    value = raw.function == "login" && key == "login"  ? kLoginMark
-            : raw.function == "login" && key == "pass" ? kPasswordMark
-                                                       : Scrubbed(value);
+    value = IsSignIn(raw.function) && key == "login"  ? kLoginMark
+            : IsSignIn(raw.function) && key == "pass" ? kPasswordMark
+                                                      : Scrubbed(value);
   if (kept.cookie)
     kept.cookie = MarkedCookie(*kept.cookie);
   kept.location = Scrubbed(raw.location);

@@ -154,4 +154,45 @@ TEST_F(RecordProxyTest, PassesOnWhatTheServiceSentAndKeepsAFailureAsSuch)
   EXPECT_EQ(exchanges[3].status, 0);
   EXPECT_FALSE(exchanges[3].error.empty());
 }
+// With no proxy before it, or for a host that no_proxy names, the proxy sends the request
+// straight to the host it names, as libcurl would have; the route is given back afterwards.
+TEST_F(RecordProxyTest, GoesStraightToTheHostWhenNoProxyStoodInTheWay)
+{
+  const std::string host = "http://127.0.0.1:" + std::to_string(fake.Port());
+  const std::string unreachable =
+      "http://127.0.0.1:" + std::to_string(FakeService::UnusedLoopbackPort());
+  struct Route
+  {
+    const char* name;
+    std::string proxy; // empty: none
+    const char* noProxy;
+  };
+  for (const Route& route :
+       {Route{"no proxy", "", nullptr}, Route{"no_proxy names the host", unreachable, "127.0.0.1"}})
+  {
+    test_support::RouteRequestsTo(route.proxy);
+    if (route.proxy.empty())
+      unsetenv("http_proxy");
+    if (route.noProxy != nullptr)
+      setenv("no_proxy", route.noProxy, 1);
+    const std::string dir = NewDir();
+    Reply login;
+    {
+      pvrhost_cli::RecordingProxy proxy(dir);
+      tavro_fake_test::GetOptions options;
+      options.proxy = std::getenv("http_proxy");
+      login = Get(host + "/v2.0/json/login?login=demo&pass=demo", options);
+    }
+    EXPECT_EQ(std::getenv("http_proxy") == nullptr, route.proxy.empty()) << route.name;
+    EXPECT_EQ(route.noProxy == nullptr, std::getenv("no_proxy") == nullptr) << route.name;
+    EXPECT_NE(login.body.find("\"sid\""), std::string::npos) << route.name << login.body;
+    ASSERT_FALSE(fake.Requests().empty()) << route.name;
+    EXPECT_EQ(fake.Requests().back().target, "/v2.0/json/login?login=demo&pass=demo")
+        << route.name << ": an origin-form request, as sent to the host itself";
+    const std::vector<Exchange> exchanges = Recorded(dir);
+    ASSERT_EQ(exchanges.size(), 1u) << route.name;
+    EXPECT_EQ(exchanges[0].function, "login");
+    EXPECT_EQ(exchanges[0].status, 200);
+  }
+}
 } // namespace

@@ -107,6 +107,30 @@ TEST(RedactionTest, ACredentialOfTwoBytesIsMarkedOnlyInItsOwnPlace)
   EXPECT_EQ(redactor.Redact(Made("epg", {{"cid", "101"}}, "")).params.at(0).second, "101");
 }
 
+// A sign-in that the service redirects: the address it sends the add-on to repeats the
+// credentials percent-encoded, and the answer of the new address hands out the session id.
+TEST(RedactionTest, ARedirectedSignInLosesItsSecretsToo)
+{
+  const std::string encoded = "pw%26%3D%2B%20%C3%9C-secret";
+  Exchange redirect = Made("login", {{"login", kLogin}, {"pass", kPassword}}, "");
+  redirect.status = 302;
+  redirect.location = "/v2.0/json/redirected/login?login=" + kLogin + "&pass=" + encoded;
+  const Exchange moved = Made("redirected/login", {{"login", kLogin}, {"pass", kPassword}},
+                              R"({"sid":")" + kSid + R"(","sid_name":"TAVROSID"})");
+  const Exchange later = Made("epg", {{"cid", "101"}}, "{}", "TAVROSID=" + kSid);
+  tavro_recording::Redactor redactor;
+  std::string kept;
+  for (const Exchange& raw : {redirect, moved, later})
+  {
+    redactor.Learn(raw);
+    kept += AllText(redactor.Redact(raw));
+  }
+  for (const std::string& secret : {kLogin, kPassword, encoded, kSid})
+    EXPECT_EQ(kept.find(secret), std::string::npos) << secret << "\n" << kept;
+  EXPECT_NE(kept.find("redirected/login?login=<login>&pass=<password>"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("TAVROSID=RECORDED-SESSION-ID"), std::string::npos) << kept;
+}
+
 TEST(ReplayTest, MatchesByFunctionAndParametersAndServesInRecordedOrder)
 {
   Exchange login = Made("login", {{"login", "<login>"}, {"pass", "<password>"}}, "signed in");
