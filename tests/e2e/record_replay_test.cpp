@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -48,15 +49,19 @@ std::string PercentEncoded(const std::string& text)
   return out;
 }
 
-// Every file of the folder, one after the other.
+// Every file of the folder, whatever its name, one after the other; every one of them an
+// exchange of the recording.
 std::string FolderText(const std::string& dir)
 {
   std::vector<Exchange> exchanges;
   std::string error;
   EXPECT_TRUE(tavro_recording::ReadRecording(dir, exchanges, error)) << error;
   std::string text;
-  for (const Exchange& exchange : exchanges)
-    text += e2e::ReadFile(dir + "/" + tavro_recording::ExchangeFileName(exchange));
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    if (entry.is_regular_file())
+      text += e2e::ReadFile(entry.path().string()), ++files;
+  EXPECT_EQ(files, exchanges.size()) << dir;
   return text;
 }
 
