@@ -111,10 +111,18 @@ void Redactor::Learn(const Exchange& raw)
   if (sid.isString() || sid.isIntegral())
   {
     const std::string text = sid.asString(); // an integer in its decimal form
-    note(text, kSessionMark);
-    if (!text.empty())
+    // A short id ("7", "42") or one of digits could stand for channel ids and times too, in
+    // bodies and parameters alike: it is marked in the sign-in's answer and the cookies only.
+    if (text.size() >= kLongSession && text.find_first_not_of("0123456789") != std::string::npos)
+      note(text, kSessionMark);
+    if (!text.empty() && !IsSession(text))
       m_sessions.push_back(text);
   }
+}
+
+bool Redactor::IsSession(const std::string& text) const
+{
+  return std::find(m_sessions.begin(), m_sessions.end(), text) != m_sessions.end();
 }
 
 Exchange Redactor::Redact(const Exchange& raw) const
@@ -129,6 +137,8 @@ Exchange Redactor::Redact(const Exchange& raw) const
   kept.location = Scrubbed(raw.location);
   kept.error = Scrubbed(raw.error);
   kept.body = ScrubbedBody(raw.body);
+  if (IsSignIn(raw.function))
+    kept.body = WithSessionMarked(kept.body);
   if (raw.function == "get_url")
     kept.body = WithStreamQueryMarked(kept.body);
   return kept;
@@ -158,6 +168,17 @@ std::string Redactor::ScrubbedBody(const std::string& body) const
   return CompactJson(root);
 }
 
+// A sign-in answer whose "sid" is still a session id, a short one, with the stand-in there.
+std::string Redactor::WithSessionMarked(const std::string& body) const
+{
+  Json::Value root;
+  if (!ParseJson(body, root) || !root.isObject() ||
+      !(root["sid"].isString() || root["sid"].isIntegral()) || !IsSession(root["sid"].asString()))
+    return body;
+  root["sid"] = kSessionMark;
+  return CompactJson(root);
+}
+
 std::string Redactor::MarkedCookie(const std::string& header) const
 {
   std::string kept;
@@ -173,8 +194,7 @@ std::string Redactor::MarkedCookie(const std::string& header) const
     if (!entry.empty())
     {
       const std::string value = equals == std::string::npos ? "" : entry.substr(equals + 1);
-      const bool session =
-          std::find(m_sessions.begin(), m_sessions.end(), value) != m_sessions.end();
+      const bool session = IsSession(value);
       kept += (kept.empty() ? "" : "; ") + Scrubbed(entry.substr(0, equals)) + "=" +
               (session ? kSessionMark : kCookieMark);
     }

@@ -19,11 +19,16 @@ public:
   // its answer.
   void Learn(const Exchange& raw);
   // The exchange as the recording keeps it: the credentials and session ids marked wherever
-  // they appear (parameters, cookies, bodies), a stream address's query marked, the cookie's
-  // other values marked too.
+  // they appear (parameters, cookies, bodies; a short or numeric id only in the sign-in's answer
+  // and cookies), a stream address's query marked, the cookie's other values marked too.
   Exchange Redact(const Exchange& raw) const;
 
 private:
+  // The length from which a session id that is not all digits is marked everywhere.
+  static constexpr size_t kLongSession = 8;
+
+  bool IsSession(const std::string& text) const;
+  std::string WithSessionMarked(const std::string& body) const;
   std::string Scrubbed(const std::string& text) const;
   std::string ScrubbedBody(const std::string& body) const;
   std::string MarkedCookie(const std::string& header) const;

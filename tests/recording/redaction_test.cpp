@@ -131,6 +131,28 @@ TEST(RedactionTest, ARedirectedSignInLosesItsSecretsToo)
   EXPECT_NE(kept.find("TAVROSID=RECORDED-SESSION-ID"), std::string::npos) << kept;
 }
 
+// A session id of a few bytes, or of digits only, could stand for a channel id or a time: it
+// is marked where it is one for sure, and the catalogue and the guide stay as they came.
+TEST(RedactionTest, AShortOrNumericSessionIdIsMarkedInTheSignInAndTheCookiesOnly)
+{
+  const std::string catalogue = R"({"groups":[{"id":"7","channels":[{"id":"101"}]}]})";
+  const std::string guide = R"({"epg":[{"ut_start":1767234840,"ut_end":1767240660}]})";
+  for (const std::string sid : {"7", "101", "67234840", "1767234840"})
+  {
+    tavro_recording::Redactor redactor;
+    const Exchange login = Made("login", {{"login", kLogin}, {"pass", kPassword}},
+                                R"({"sid":)" + sid + R"(,"sid_name":"S"})");
+    redactor.Learn(login);
+    EXPECT_EQ(redactor.Redact(login).body, R"({"sid":"RECORDED-SESSION-ID","sid_name":"S"})");
+    const Exchange list = redactor.Redact(Made("channel_list", {}, catalogue, "S=" + sid));
+    EXPECT_EQ(list.body, catalogue) << sid;
+    EXPECT_EQ(list.cookie, "S=RECORDED-SESSION-ID") << sid;
+    const Exchange epg = redactor.Redact(Made("epg", {{"cid", "101"}}, guide, "S=" + sid));
+    EXPECT_EQ(epg.body, guide) << sid;
+    EXPECT_EQ(epg.params.at(0).second, "101") << sid;
+  }
+}
+
 TEST(ReplayTest, MatchesByFunctionAndParametersAndServesInRecordedOrder)
 {
   Exchange login = Made("login", {{"login", "<login>"}, {"pass", "<password>"}}, "signed in");
