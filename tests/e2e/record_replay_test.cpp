@@ -177,6 +177,23 @@ TEST(RecordReplayTest, RefusesAFolderItCannotRecordInBeforeAnythingRuns)
   EXPECT_TRUE(fake.Requests().empty());
 }
 
+TEST(RecordReplayTest, RefusesARecordOrNowWithoutItsValue)
+{
+  for (const std::vector<std::string>& options :
+       std::vector<std::vector<std::string>>{{"--record", "create"},
+                                             {"--record"},
+                                             {"--now", "now+1h", "create"},
+                                             {"--now", "yesterday", "create"}})
+  {
+    std::vector<std::string> rest = options;
+    rest.push_back("destroy");
+    const e2e::Finished run = e2e::RunPvrHost(Args(kLogin, kPassword, rest), Through(""));
+    EXPECT_EQ(run.status, 2) << options[0] << " " << (options.size() > 1 ? options[1] : "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(e2e::Lines(run.err).size(), 1u) << run.err;
+  }
+}
+
 // The demo recording in the repository: made by pvr-host --record with these steps against the
 // fake service with its demo data, its guide anchored at kNow.
 const std::string kFixture = RECORDING_FIXTURE_DIR;
