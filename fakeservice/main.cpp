@@ -1,5 +1,6 @@
 // tavro-fake-service: the fake Tavro TV service as a command, for the demo and for scripts.
 #include "fake_service.h"
+#include "replay.h"
 
 #include <csignal>
 #include <cstdio>
@@ -15,7 +16,9 @@ namespace
 const char* kUsage =
     "usage: tavro-fake-service [--port N] [--bind 127.0.0.1] [--catalogue FILE] [--guide DIR]\n"
     "                          [--account LOGIN:PASSWORD]... [--seed N] [--expire-after N]\n"
-    "                          [--anchor UNIXTIME] [--cookie-name NAME]\n";
+    "                          [--anchor UNIXTIME] [--cookie-name NAME]\n"
+    "       tavro-fake-service [--port N] --replay DIR   (serves a recording of pvr-host "
+    "--record)\n";
 
 struct Options
 {
@@ -27,6 +30,7 @@ struct Options
   int expireAfter = 0;
   long long anchor = 0;
   std::string cookieName;
+  std::string replayDir;
 };
 
 bool ParseNumber(const std::string& text, long long& value)
@@ -70,6 +74,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
       options.expireAfter = static_cast<int>(number);
     else if (flag == "--anchor" && numeric)
       options.anchor = number;
+    else if (flag == "--replay" && !value.empty())
+      options.replayDir = value;
     else if (flag == "--cookie-name" && !value.empty())
       options.cookieName = value;
     else
@@ -161,6 +167,8 @@ int main(int argc, char** argv)
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  if (!options.replayDir.empty())
+    return tavro_fake::ServeRecording(options.replayDir, options.port, stopSignals);
   tavro_fake::FakeService fake;
   if (!Configure(options, fake))
     return 2;

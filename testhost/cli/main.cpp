@@ -7,9 +7,12 @@
 
 #include "addon_folder.h"
 #include "exit_status.h"
+#include "fixed_now.h"
 #include "host.h"
 #include "options.h"
 #include "preflight.h"
+#include "record_proxy.h"
+#include "recording_dir.h"
 #include "session.h"
 #include "steps.h"
 
@@ -27,6 +30,8 @@ int Run(const pvrhost_cli::Options& options)
   std::string error;
   if (!CheckBeforeRunning(options, error))
     return Fail(kBadCommandLine, error);
+  if (!options.recordDir.empty() && !tavro_recording::PrepareRecordingDir(options.recordDir, error))
+    return Fail(kBadCommandLine, error);
   if (IsSession(options.steps))
     return RunSession(options);
   std::vector<std::unique_ptr<Step>> steps;
@@ -43,6 +48,7 @@ int Run(const pvrhost_cli::Options& options)
   for (const auto& [name, value] : options.settings)
     host.SetSetting(name, value);
   host.SetSimulation(options.simulate);
+  std::unique_ptr<RecordingProxy> recording = StartRecording(options);
   // Every step runs as written, the ones after a failed create too, since what the add-on does
   // then is worth seeing; the first failed create gives the exit status, as in a session.
   std::optional<StepOutput> failedCreate;
@@ -53,6 +59,8 @@ int Run(const pvrhost_cli::Options& options)
     if (!failedCreate && output.createStatus && *output.createStatus != 0)
       failedCreate = std::move(output);
   }
+  // The service's route is judged as the add-on would meet it without the recording proxy.
+  recording.reset();
   if (!failedCreate)
     return kDone;
   const ExitStatus status =
@@ -82,6 +90,8 @@ int main(int argc, char** argv)
     std::cerr << "pvr-host: no step given\n" << pvrhost_cli::Usage();
     return 2;
   }
+  if (options.now)
+    pvrhost_cli::FixNow(*options.now);
   try
   {
     return Run(options);

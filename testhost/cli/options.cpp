@@ -98,6 +98,23 @@ bool ParseSessionOption(const std::string& option, const char* value, Options& o
   }
   return true;
 }
+// --record's folder, and the time that --now fixes (Unix seconds only: "now" is what it sets).
+bool ParseRecordOption(const std::string& option, const std::string& value, Options& options,
+                       std::string& error)
+{
+  long long at = 0;
+  if (option == "--record" && !value.empty() && !IsStepName(value))
+    options.recordDir = value;
+  else if (option == "--now" && value.rfind("now", 0) != 0 && ParseTime(value, 0, at))
+    options.now = at;
+  else
+  {
+    error = option == "--record" ? "--record takes the folder for the recording"
+                                 : "--now takes a time in Unix seconds";
+    return false;
+  }
+  return true;
+}
 } // namespace
 
 std::string WithoutValue(const std::string& text)
@@ -110,7 +127,7 @@ const char* Usage()
 {
   return "usage: pvr-host --addon PATH [--json] [--setting NAME=VALUE]... [--settings FILE]\n"
          "                [--simulate KIND] [--span LENGTH] [--tune CHANNEL] [--html FILE]\n"
-         "                STEP...\n"
+         "                [--record DIR] [--now UNIXTIME] STEP...\n"
          "       pvr-host -h | --help\n"
          "PATH: the add-on's library, or its folder (the library that addon.xml names, with the\n"
          "      defaults of resources/settings.xml before the settings given)\n"
@@ -120,7 +137,9 @@ const char* Usage()
          "       session (alone: what the media center does when it starts the add-on;\n"
          "                --span 6h|2d its guide's length, --tune the channel it tunes,\n"
          "                --html a page of its guide)\n"
-         "times: Unix seconds, or now, now+6h, now-1d, now+30m, now+90s\n"
+         "times: Unix seconds, or now, now+6h, now-1d, now+30m, now+90s (--now fixes now)\n"
+         "--record DIR: every exchange with the service kept in DIR, one JSON file each,\n"
+         "              without the login, the password, the session id or a stream's query\n"
          "simulations: missing-addon-library missing-pvr-library missing-addon-function\n"
          "             missing-pvr-function refuse-addon refuse-pvr\n"
          "--settings FILE: lines of NAME=VALUE (# starts a comment), or the media center's own\n"
@@ -128,9 +147,10 @@ const char* Usage()
          "      (or <setting id=\"login\">demo</setting>); --setting and files apply in order.\n"
          "      For a folder whose settings.xml lists its settings, other names are refused.\n"
          "exit status: 0 every step ran; 1 the add-on cannot be loaded; 2 a bad option, step,\n"
-         "      setting or output file (found before anything runs); 3 the service cannot be\n"
-         "      reached; 4 the service refused the sign-in; 5 the add-on failed to start\n"
-         "      otherwise. A create that fails among steps gives 3, 4 or 5 once all have run.\n";
+         "      setting, output file or recording folder (found before anything runs); 3 the\n"
+         "      service cannot be reached; 4 the service refused the sign-in; 5 the add-on\n"
+         "      failed to start otherwise. A create that fails among steps gives 3, 4 or 5 once\n"
+         "      all have run.\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
@@ -180,6 +200,11 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
     else if (arg == "--span" || arg == "--tune" || arg == "--html")
     {
       if (!ParseSessionOption(arg, i + 1 < argc ? argv[++i] : nullptr, options, error))
+        return false;
+    }
+    else if (arg == "--record" || arg == "--now")
+    {
+      if (!value(arg, v) || !ParseRecordOption(arg, v, options, error))
         return false;
     }
     else if (arg == "--simulate")

@@ -23,6 +23,10 @@ struct Options
   long long spanSeconds = 86400;
   std::optional<int> tune;
   std::string htmlPath;
+  // The folder that --record keeps the exchanges with the service in (empty: none).
+  std::string recordDir;
+  // The time that now stands for (--now), in the session and in the steps' times.
+  std::optional<long long> now;
 };
 
 // Parses argv; false with a one-line message on a bad option. A message never holds a

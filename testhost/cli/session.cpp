@@ -9,9 +9,11 @@
 
 #include "addon_folder.h"
 #include "exit_status.h"
+#include "fixed_now.h"
 #include "guide_html.h"
 #include "json_text.h"
 #include "progress.h"
+#include "record_proxy.h"
 #include "service_check.h"
 #include "session_data.h"
 #include "session_report.h"
@@ -167,7 +169,7 @@ bool IsSession(const std::vector<std::string>& steps)
 int RunSession(const Options& options)
 {
   SessionData data;
-  data.now = static_cast<long long>(std::time(nullptr));
+  data.now = Now();
   data.guideStart = data.now;
   data.guideEnd = data.now + options.spanSeconds;
   if (options.steps.size() != 1)
@@ -183,6 +185,8 @@ int RunSession(const Options& options)
   std::string route;
   if (!ServiceReachable(route))
     return Fail(kUnreachable, "cannot reach the Tavro TV service at " + route);
+  // Started once the service's own route was checked: from now on the add-on goes through it.
+  const std::unique_ptr<RecordingProxy> recording = StartRecording(options);
 
   Operations ops(host, options.json);
   ops.Run("create",

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "code_names.h"
+#include "fixed_now.h"
 #include "json_text.h"
 #include "steps.h"
 
@@ -273,7 +274,7 @@ Action GuideAction(int channel, const std::string& start, const std::string& end
 {
   return [channel, start, end](pvrhost::Host& host)
   {
-    const long long now = static_cast<long long>(std::time(nullptr));
+    const long long now = Now();
     long long from = 0;
     long long to = 0;
     ParseTime(start, now, from);

@@ -1,0 +1,41 @@
+// The fake's replay mode: a recording made by pvr-host --record, served as the service answered.
+#pragma once
+
+#include <csignal>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "exchange.h"
+
+namespace tavro_fake
+{
+// Each request is matched by its function and parameters, the sign-in's credentials left out:
+// a sign-in is accepted whatever they are, and its recorded answer hands out the recorded
+// session id, which the add-on sends back. Exchanges of the same request are served in their
+// recorded order, the last one again once they are used up. Thread-safe.
+class Replay
+{
+public:
+  explicit Replay(const std::vector<tavro_recording::Exchange>& exchanges);
+  // The recorded exchange that answers this request, or null when none does.
+  const tavro_recording::Exchange* Answer(const tavro_recording::Exchange& request);
+
+private:
+  struct Served
+  {
+    std::vector<tavro_recording::Exchange> exchanges;
+    size_t next = 0;
+  };
+  std::mutex m_mutex;
+  std::map<std::string, Served> m_requests;
+};
+
+// The request as the line on stderr names it, the credentials' values left out.
+std::string RequestText(const tavro_recording::Exchange& request);
+
+// Serves the recording in DIR on 127.0.0.1 (port 0: a free one), printing "port=N" first, until
+// one of the stop signals (blocked by the caller) arrives. Returns the command's exit status.
+int ServeRecording(const std::string& dir, int port, const sigset_t& stopSignals);
+} // namespace tavro_fake

@@ -1,0 +1,17 @@
+// A recording's folder: one file per exchange, their names in the exchanges' order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "exchange.h"
+
+namespace tavro_recording
+{
+// Creates the folder (and its parents) and writes and removes a probe file in it; false with
+// the reason when it cannot be written or already holds a recording.
+bool PrepareRecordingDir(const std::string& dir, std::string& error);
+bool WriteExchange(const std::string& dir, const Exchange& exchange, std::string& error);
+// Every exchange file of the folder, in the order of their names.
+bool ReadRecording(const std::string& dir, std::vector<Exchange>& exchanges, std::string& error);
+} // namespace tavro_recording

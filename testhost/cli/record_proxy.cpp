@@ -1,0 +1,220 @@
+// pvr-host's recording proxy: the add-on's requests pass through it on loopback, go on to where
+// they were going, and each exchange is kept in the recording folder without its secrets.
+#include "record_proxy.h"
+
+#include <curl/curl.h>
+#include <httplib.h>
+#include <strings.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "recording_dir.h"
+#include "redaction.h"
+
+namespace pvrhost_cli
+{
+using tavro_recording::Exchange;
+
+namespace
+{
+std::optional<std::string> Env(const char* name)
+{
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void Restore(const char* name, const std::optional<std::string>& value)
+{
+  if (value)
+    setenv(name, value->c_str(), 1);
+  else
+    unsetenv(name);
+}
+
+size_t AppendBody(char* data, size_t size, size_t count, void* target)
+{
+  static_cast<Exchange*>(target)->body.append(data, size * count);
+  return size * count;
+}
+
+// The headers that matter to the add-on, of the last response (a proxy may send its own first).
+size_t ReadHeader(char* data, size_t size, size_t count, void* target)
+{
+  Exchange& exchange = *static_cast<Exchange*>(target);
+  std::string line(data, size * count);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+    line.pop_back();
+  if (line.rfind("HTTP/", 0) == 0)
+    exchange.contentType.clear(), exchange.location.clear();
+  const size_t colon = line.find(':');
+  std::string value = colon == std::string::npos ? "" : line.substr(colon + 1);
+  value.erase(0, value.find_first_not_of(' '));
+  if (colon == 12 && strncasecmp(line.c_str(), "Content-Type", 12) == 0)
+    exchange.contentType = value;
+  else if (colon == 8 && strncasecmp(line.c_str(), "Location", 8) == 0)
+    exchange.location = value;
+  return size * count;
+}
+} // namespace
+
+struct RecordingProxy::Impl
+{
+  std::string dir;
+  std::string upstream; // the proxy the add-on would have used; empty: none
+  std::optional<std::string> noProxy;
+  std::optional<std::string> savedProxy, savedNoProxy, savedNoProxyUpper;
+  httplib::Server server;
+  std::thread thread;
+  std::atomic<bool> listenReturned{false};
+  int port = 0;
+  std::mutex mutex;
+  int exchanges = 0;
+  tavro_recording::Redactor redactor;
+  bool writeFailed = false;
+
+  void Handle(const httplib::Request& in, httplib::Response& out);
+  void Forward(const std::string& url, Exchange& raw) const;
+};
+
+void RecordingProxy::Impl::Handle(const httplib::Request& in, httplib::Response& out)
+{
+  Exchange raw;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    raw.number = ++exchanges;
+  }
+  // A proxy request names the host; a request made straight to the proxy names it in Host.
+  const bool absolute = in.target.find("://") != std::string::npos && in.target[0] != '/';
+  const std::string url =
+      absolute ? in.target : "http://" + in.get_header_value("Host") + in.target;
+  tavro_recording::ReadTarget(url, raw);
+  if (in.has_header("Cookie"))
+    raw.cookie = in.get_header_value("Cookie");
+  Forward(url, raw);
+  Exchange kept;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    redactor.Learn(raw);
+    kept = redactor.Redact(raw);
+  }
+  std::string error;
+  if (!tavro_recording::WriteExchange(dir, kept, error))
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!writeFailed)
+      std::cerr << "pvr-host: the recording is incomplete: " << error << std::endl;
+    writeFailed = true;
+  }
+  // No answer from upstream: the add-on gets an empty body, as from a failed connection.
+  out.status = raw.status != 0 ? raw.status : 502;
+  if (!raw.location.empty())
+    out.set_header("Location", raw.location);
+  out.set_content(raw.body,
+                  raw.contentType.empty() ? "application/octet-stream" : raw.contentType.c_str());
+}
+
+void RecordingProxy::Impl::Forward(const std::string& url, Exchange& raw) const
+{
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr)
+  {
+    raw.error = "libcurl could not start a transfer";
+    return;
+  }
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  // Explicitly, so that libcurl never reads this process's http_proxy, which names the proxy
+  // itself; an empty text means no proxy.
+  curl_easy_setopt(curl, CURLOPT_PROXY, upstream.c_str());
+  if (noProxy)
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxy->c_str());
+  curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &raw);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &raw);
+  curl_slist* headers = nullptr;
+  if (raw.cookie)
+  {
+    // "Cookie;" sends the header with no value, as it came.
+    const std::string line = raw.cookie->empty() ? "Cookie;" : "Cookie: " + *raw.cookie;
+    headers = curl_slist_append(headers, line.c_str());
+  }
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  const CURLcode code = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  raw.status = static_cast<int>(status);
+  if (code != CURLE_OK)
+    raw.error = curl_easy_strerror(code);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+}
+
+RecordingProxy::RecordingProxy(std::string dir) : m_impl(std::make_unique<Impl>())
+{
+  Impl& impl = *m_impl;
+  impl.dir = std::move(dir);
+  // libcurl's order for an http address: http_proxy, then all_proxy and ALL_PROXY.
+  for (const char* name : {"http_proxy", "all_proxy", "ALL_PROXY"})
+    if (impl.upstream.empty())
+      impl.upstream = Env(name).value_or("");
+  impl.noProxy = Env("no_proxy") ? Env("no_proxy") : Env("NO_PROXY");
+  impl.savedProxy = Env("http_proxy");
+  impl.savedNoProxy = Env("no_proxy");
+  impl.savedNoProxyUpper = Env("NO_PROXY");
+  // Set up before any thread runs: the proxy's transfers start on the server's threads.
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  impl.server.set_keep_alive_max_count(1);
+  impl.server.set_read_timeout(5);
+  impl.server.Get(".*", [&impl](const httplib::Request& in, httplib::Response& out)
+                  { impl.Handle(in, out); });
+  impl.port = impl.server.bind_to_any_port("127.0.0.1");
+  if (impl.port <= 0)
+    throw std::runtime_error("the recording proxy cannot listen on 127.0.0.1");
+  const std::string self = "http://127.0.0.1:" + std::to_string(impl.port);
+  setenv("http_proxy", self.c_str(), 1);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+  impl.thread = std::thread(
+      [&impl]
+      {
+        impl.server.listen_after_bind();
+        impl.listenReturned = true;
+      });
+  // A stop that came before the accept loop runs would be lost, and the loop would never end.
+  while (!impl.server.is_running() && !impl.listenReturned)
+    std::this_thread::yield();
+}
+
+RecordingProxy::~RecordingProxy()
+{
+  m_impl->server.stop();
+  if (m_impl->thread.joinable())
+    m_impl->thread.join();
+  Restore("http_proxy", m_impl->savedProxy);
+  Restore("no_proxy", m_impl->savedNoProxy);
+  Restore("NO_PROXY", m_impl->savedNoProxyUpper);
+}
+
+int RecordingProxy::Port() const
+{
+  return m_impl->port;
+}
+
+std::unique_ptr<RecordingProxy> StartRecording(const Options& options)
+{
+  if (options.recordDir.empty())
+    return nullptr;
+  return std::make_unique<RecordingProxy>(options.recordDir);
+}
+} // namespace pvrhost_cli

@@ -1,0 +1,164 @@
+// An exchange's file: written and read back byte for byte, whatever its body holds; the folder
+// refused before anything runs when it cannot take a recording.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "exchange.h"
+#include "recording_dir.h"
+
+namespace
+{
+using tavro_recording::Exchange;
+
+std::string TempDir(const std::string& stem)
+{
+  static int serial = 0;
+  return ::testing::TempDir() + "/" + stem + "_" + std::to_string(getpid()) + "_" +
+         std::to_string(++serial);
+}
+
+void ExpectSame(const Exchange& a, const Exchange& b)
+{
+  EXPECT_EQ(a.number, b.number);
+  EXPECT_EQ(a.function, b.function);
+  EXPECT_EQ(a.params, b.params);
+  EXPECT_EQ(a.cookie, b.cookie);
+  EXPECT_EQ(a.status, b.status);
+  EXPECT_EQ(a.contentType, b.contentType);
+  EXPECT_EQ(a.location, b.location);
+  EXPECT_EQ(a.body, b.body);
+  EXPECT_EQ(a.error, b.error);
+}
+
+struct BodyCase
+{
+  const char* name;
+  std::string body;
+  bool asText; // kept as "body", else as "body_base64"
+};
+
+TEST(ExchangeFileTest, KeepsEveryBodyByteForByte)
+{
+  const std::vector<BodyCase> cases = {
+      {"JSON text", R"({"epg":[{"progname":"Ταινία \"1\"\n"}]})", true},
+      {"empty", "", true},
+      {"bytes that are no UTF-8", std::string("{\"x\":\"\xff\xfe\xc3\"}"), false},
+      {"an overlong form", std::string("\xc0\xaf"), false},
+      {"a surrogate", std::string("\xed\xa0\x80"), false},
+      {"a NUL byte", std::string("a\0b", 3), false},
+      {"a sequence cut at the end", std::string("ab\xe2\x82"), false},
+  };
+  for (const BodyCase& c : cases)
+  {
+    Exchange written;
+    written.number = 12;
+    written.function = "epg";
+    written.params = {{"cid", "101"}, {"day", "010126"}};
+    written.cookie = "TAVROSID=RECORDED-SESSION-ID";
+    written.status = 200;
+    written.contentType = "application/json";
+    written.body = c.body;
+    const std::string text = tavro_recording::ExchangeJson(written);
+    EXPECT_NE(text.find(c.asText ? "\"body\":" : "\"body_base64\":"), std::string::npos)
+        << c.name << "\n"
+        << text;
+    Exchange read;
+    std::string error;
+    ASSERT_TRUE(tavro_recording::ParseExchange(text, read, error)) << c.name << ": " << error;
+    ExpectSame(read, written);
+  }
+}
+
+TEST(ExchangeFileTest, KeepsAFailedExchangeAndARedirect)
+{
+  Exchange failed;
+  failed.number = 1;
+  failed.function = "login";
+  failed.params = {{"login", "<login>"}, {"pass", "<password>"}};
+  failed.error = "Couldn't connect to server";
+  Exchange redirect;
+  redirect.number = 10000;
+  redirect.function = "redirected/channel_list";
+  redirect.cookie = "";
+  redirect.status = 302;
+  redirect.location = "/v2.0/json/channel_list";
+  for (const Exchange& written : {failed, redirect})
+  {
+    Exchange read;
+    std::string error;
+    ASSERT_TRUE(tavro_recording::ParseExchange(tavro_recording::ExchangeJson(written), read, error))
+        << error;
+    ExpectSame(read, written);
+  }
+  EXPECT_EQ(tavro_recording::ExchangeFileName(failed), "0001-login.json");
+  EXPECT_EQ(tavro_recording::ExchangeFileName(redirect), "10000-redirected_channel_list.json");
+}
+
+TEST(ExchangeFileTest, RefusesWhatIsNoExchange)
+{
+  for (const char* text : {"", "[]", R"({"function":"login","status":200})",
+                           R"({"exchange":1,"function":"login","status":"200"})",
+                           R"({"exchange":1,"function":"epg","status":200,"params":{"cid":101}})",
+                           R"({"exchange":1,"function":"epg","status":200,"body_base64":"a"})"})
+  {
+    Exchange read;
+    std::string error;
+    EXPECT_FALSE(tavro_recording::ParseExchange(text, read, error)) << text;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(ExchangeFileTest, Base64OfEveryLengthAndNothingElse)
+{
+  std::string bytes;
+  for (int length = 0; length < 8; ++length)
+  {
+    std::string decoded;
+    ASSERT_TRUE(tavro_recording::Base64Decode(tavro_recording::Base64Encode(bytes), decoded));
+    EXPECT_EQ(decoded, bytes);
+    bytes += static_cast<char>(0xF9 - 37 * length);
+  }
+  EXPECT_EQ(tavro_recording::Base64Encode(std::string("\xff\x00\x10"
+                                                      "a",
+                                                      4)),
+            "/wAQYQ==");
+  std::string decoded;
+  for (const char* bad : {"abc", "ab=c", "a===", "ab!d"})
+    EXPECT_FALSE(tavro_recording::Base64Decode(bad, decoded)) << bad;
+}
+
+TEST(RecordingDirTest, IsReadBackInTheExchangesOrder)
+{
+  const std::string dir = TempDir("recording") + "/nested/deeper";
+  std::string error;
+  ASSERT_TRUE(tavro_recording::PrepareRecordingDir(dir, error)) << error;
+  for (const int number : {10000, 2, 1, 9999})
+  {
+    Exchange exchange;
+    exchange.number = number;
+    exchange.function = number == 1 ? "login" : "epg";
+    ASSERT_TRUE(tavro_recording::WriteExchange(dir, exchange, error)) << error;
+  }
+  std::ofstream(dir + "/notes.txt") << "a maintainer's notes stay out of the replay\n";
+  std::vector<Exchange> read;
+  ASSERT_TRUE(tavro_recording::ReadRecording(dir, read, error)) << error;
+  std::vector<int> numbers;
+  for (const Exchange& exchange : read)
+    numbers.push_back(exchange.number);
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 9999, 10000}));
+  // A second recording into the same folder would mix with the first.
+  EXPECT_FALSE(tavro_recording::PrepareRecordingDir(dir, error));
+  EXPECT_NE(error.find("already holds a recording"), std::string::npos) << error;
+}
+
+TEST(RecordingDirTest, RefusesAFolderThatCannotBeMade)
+{
+  const std::string file = TempDir("plain-file");
+  std::ofstream(file) << "x";
+  std::string error;
+  EXPECT_FALSE(tavro_recording::PrepareRecordingDir(file, error));
+  EXPECT_FALSE(tavro_recording::PrepareRecordingDir(file + "/below", error));
+  EXPECT_NE(error.find(file + "/below"), std::string::npos) << error;
+}
+} // namespace

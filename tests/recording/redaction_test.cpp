@@ -1,0 +1,180 @@
+// What a recording leaves out: the credentials and session ids wherever they appear, the cookie
+// values, a stream address's query; and what the replay matches a request by.
+#include <gtest/gtest.h>
+
+#include "exchange.h"
+#include "redaction.h"
+#include "replay.h"
+
+namespace
+{
+using tavro_recording::Exchange;
+
+const std::string kLogin = "owner-Lq7";
+const std::string kPassword = "pw&=+ Ü-secret";
+const std::string kSid = "9f3c2a71e5";
+
+Exchange Made(const std::string& function, std::vector<std::pair<std::string, std::string>> params,
+              std::string body, std::optional<std::string> cookie = std::nullopt)
+{
+  Exchange exchange;
+  exchange.function = function;
+  exchange.params = std::move(params);
+  exchange.status = 200;
+  exchange.body = std::move(body);
+  exchange.cookie = std::move(cookie);
+  return exchange;
+}
+
+std::string AllText(const Exchange& e)
+{
+  return tavro_recording::ExchangeJson(e);
+}
+
+// The sign-in and its answer seen, as the proxy sees them first.
+tavro_recording::Redactor SignedIn(Exchange* keptLogin = nullptr)
+{
+  tavro_recording::Redactor redactor;
+  const Exchange login =
+      Made("login", {{"login", kLogin}, {"pass", kPassword}},
+           R"({"sid":")" + kSid + R"(","sid_name":"TAVROSID","user":")" + kLogin + R"("})");
+  redactor.Learn(login);
+  if (keptLogin != nullptr)
+    *keptLogin = redactor.Redact(login);
+  return redactor;
+}
+
+TEST(RedactionTest, TheSignInKeepsMarksInPlaceOfItsSecrets)
+{
+  Exchange kept;
+  SignedIn(&kept);
+  EXPECT_EQ(kept.params, (std::vector<std::pair<std::string, std::string>>{
+                             {"login", "<login>"}, {"pass", "<password>"}}));
+  EXPECT_EQ(kept.body, R"({"sid":"RECORDED-SESSION-ID","sid_name":"TAVROSID","user":"<login>"})");
+}
+
+struct LaterCase
+{
+  const char* name;
+  Exchange raw;
+  std::string expectedBody;
+  std::optional<std::string> expectedCookie;
+};
+
+TEST(RedactionTest, LaterExchangesLoseTheSessionIdAndTheStreamQuery)
+{
+  const std::vector<LaterCase> cases = {
+      {"the cookie, and a parameter that carries the id",
+       Made("epg", {{"cid", "101"}, {"token", "x" + kSid}}, R"({"epg":[]})",
+            "TAVROSID=" + kSid + "; other=abc"),
+       R"({"epg":[]})", "TAVROSID=RECORDED-SESSION-ID; other=<cookie>"},
+      {"an empty cookie header", Made("channel_list", {}, R"({"groups":[]})", ""),
+       R"({"groups":[]})", ""},
+      {"the id in a body, escaped as JSON may write it",
+       Made("channel_list", {}, R"({"note":"\u0039f3c2a71e5"})"),
+       R"({"note":"RECORDED-SESSION-ID"})", std::nullopt},
+      {"a stream address's query, up to its options",
+       Made("get_url", {{"cid", "101"}},
+            R"({"url":"http/ts://s.tv:8080/live/101/i.ts?token=ab12&u=7 :http-caching=1000"})"),
+       R"({"url":"http/ts://s.tv:8080/live/101/i.ts?<query> :http-caching=1000"})", std::nullopt},
+      {"a query written with JSON escapes",
+       Made("get_url", {{"cid", "7"}}, R"({"url":"http/ts:\/\/s.tv\/7?t\u003d9#frag"})"),
+       R"({"url":"http/ts://s.tv/7?<query>#frag"})", std::nullopt},
+      {"a stream address without a query",
+       Made("get_url", {{"cid", "7"}}, R"({"url":"http/ts://s.tv/7"})"),
+       R"({"url":"http/ts://s.tv/7"})", std::nullopt},
+      {"an answer that is no JSON", Made("get_url", {{"cid", "7"}}, "<html>" + kSid + "</html>"),
+       "<html>RECORDED-SESSION-ID</html>", std::nullopt},
+  };
+  const tavro_recording::Redactor redactor = SignedIn();
+  for (const LaterCase& c : cases)
+  {
+    const Exchange kept = redactor.Redact(c.raw);
+    EXPECT_EQ(kept.body, c.expectedBody) << c.name;
+    EXPECT_EQ(kept.cookie, c.expectedCookie) << c.name;
+    EXPECT_EQ(AllText(kept).find(kSid), std::string::npos) << c.name;
+    EXPECT_EQ(AllText(kept).find("ab12"), std::string::npos) << c.name;
+  }
+}
+
+TEST(RedactionTest, ACredentialOfTwoBytesIsMarkedOnlyInItsOwnPlace)
+{
+  tavro_recording::Redactor redactor;
+  const Exchange login = Made("login", {{"login", "10"}, {"pass", "10"}}, R"({"sid":123456})");
+  redactor.Learn(login);
+  EXPECT_EQ(redactor.Redact(login).body, R"({"sid":"RECORDED-SESSION-ID"})")
+      << "an id sent as a number becomes the mark, a text, which the add-on takes alike";
+  EXPECT_EQ(redactor.Redact(Made("epg", {{"cid", "101"}}, "")).params.at(0).second, "101");
+}
+
+// A sign-in that the service redirects: the address it sends the add-on to repeats the
+// credentials percent-encoded, and the answer of the new address hands out the session id.
+TEST(RedactionTest, ARedirectedSignInLosesItsSecretsToo)
+{
+  const std::string encoded = "pw%26%3D%2B%20%C3%9C-secret";
+  Exchange redirect = Made("login", {{"login", kLogin}, {"pass", kPassword}}, "");
+  redirect.status = 302;
+  redirect.location = "/v2.0/json/redirected/login?login=" + kLogin + "&pass=" + encoded;
+  const Exchange moved = Made("redirected/login", {{"login", kLogin}, {"pass", kPassword}},
+                              R"({"sid":")" + kSid + R"(","sid_name":"TAVROSID"})");
+  const Exchange later = Made("epg", {{"cid", "101"}}, "{}", "TAVROSID=" + kSid);
+  tavro_recording::Redactor redactor;
+  std::string kept;
+  for (const Exchange& raw : {redirect, moved, later})
+  {
+    redactor.Learn(raw);
+    kept += AllText(redactor.Redact(raw));
+  }
+  for (const std::string& secret : {kLogin, kPassword, encoded, kSid})
+    EXPECT_EQ(kept.find(secret), std::string::npos) << secret << "\n" << kept;
+  EXPECT_NE(kept.find("redirected/login?login=<login>&pass=<password>"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("TAVROSID=RECORDED-SESSION-ID"), std::string::npos) << kept;
+}
+
+// A session id of a few bytes, or of digits only, could stand for a channel id or a time: it
+// is marked where it is one for sure, and the catalogue and the guide stay as they came.
+TEST(RedactionTest, AShortOrNumericSessionIdIsMarkedInTheSignInAndTheCookiesOnly)
+{
+  const std::string catalogue = R"({"groups":[{"id":"7","channels":[{"id":"101"}]}]})";
+  const std::string guide = R"({"epg":[{"ut_start":1767234840,"ut_end":1767240660}]})";
+  for (const std::string sid : {"7", "101", "67234840", "1767234840"})
+  {
+    tavro_recording::Redactor redactor;
+    const Exchange login = Made("login", {{"login", kLogin}, {"pass", kPassword}},
+                                R"({"sid":)" + sid + R"(,"sid_name":"S"})");
+    redactor.Learn(login);
+    EXPECT_EQ(redactor.Redact(login).body, R"({"sid":"RECORDED-SESSION-ID","sid_name":"S"})");
+    const Exchange list = redactor.Redact(Made("channel_list", {}, catalogue, "S=" + sid));
+    EXPECT_EQ(list.body, catalogue) << sid;
+    EXPECT_EQ(list.cookie, "S=RECORDED-SESSION-ID") << sid;
+    const Exchange epg = redactor.Redact(Made("epg", {{"cid", "101"}}, guide, "S=" + sid));
+    EXPECT_EQ(epg.body, guide) << sid;
+    EXPECT_EQ(epg.params.at(0).second, "101") << sid;
+  }
+}
+
+TEST(ReplayTest, MatchesByFunctionAndParametersAndServesInRecordedOrder)
+{
+  Exchange login = Made("login", {{"login", "<login>"}, {"pass", "<password>"}}, "signed in");
+  Exchange first = Made("epg", {{"cid", "101"}, {"day", "010126"}}, "first");
+  Exchange second = first;
+  second.body = "second";
+  tavro_fake::Replay replay(
+      {login, first, Made("epg", {{"cid", "102"}, {"day", "010126"}}, "other"), second});
+  const Exchange* answer = replay.Answer(Made("login", {{"login", "anyone"}, {"pass", "x"}}, ""));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->body, "signed in") << "a sign-in is accepted whatever the credentials";
+  // The parameters' order in the request does not matter; the service reads them by name.
+  const Exchange asked = Made("epg", {{"day", "010126"}, {"cid", "101"}}, "");
+  for (const char* expected : {"first", "second", "second"})
+  {
+    answer = replay.Answer(asked);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->body, expected);
+  }
+  EXPECT_EQ(replay.Answer(Made("epg", {{"cid", "101"}, {"day", "020126"}}, "")), nullptr);
+  EXPECT_EQ(replay.Answer(Made("epg", {{"cid", "101"}}, "")), nullptr);
+  EXPECT_EQ(tavro_fake::RequestText(Made("login", {{"login", "me"}, {"pass", "pw"}}, "")),
+            "login login=*** pass=***");
+}
+} // namespace
