@@ -78,5 +78,5 @@ ChannelList::Positions TavroTV::GetGroupMembers(std::string_view groupName) cons
 {
   if (!m_catalogueFilled.load(std::memory_order_acquire))
     return ChannelList::Positions();
-  return m_channelList.Members(groupName);
+  return m_channelList.MemberPositions(groupName);
 }

@@ -90,7 +90,7 @@ std::vector<std::uint32_t> MembersByCutName(const ChannelList& channels, std::st
   for (size_t group = 0; group < channels.GroupCount(); ++group)
     if (FieldCut(channels.GroupName(group), fieldSize) == asked)
     {
-      const ChannelList::Positions members = channels.MembersOf(group);
+      const ChannelList::Positions members = channels.MemberPositionsOf(group);
       positions.insert(positions.end(), members.begin(), members.end());
     }
   std::sort(positions.begin(), positions.end());

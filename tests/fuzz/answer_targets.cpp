@@ -1,7 +1,7 @@
 // The fuzz targets: each feeds the text to the reader that the add-on runs on that answer.
 #include "answer_targets.h"
 
-#include "tavro_answers.h"
+#include "answer_text.h"
 
 namespace tavro_fuzz
 {
