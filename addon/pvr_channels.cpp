@@ -130,7 +130,7 @@ PVR_ERROR TransferMembers(ADDON_HANDLE handle, const PVR_CHANNEL_GROUP& group)
   if (MayBeCut(groupName.size(), kField))
     TransferPositions(handle, groupName, channels, MembersByCutName(channels, groupName, kField));
   else
-    TransferPositions(handle, groupName, channels, g_tavroTV->GetGroupMembers(groupName));
+    TransferPositions(handle, groupName, channels, g_tavroTV->GroupMemberPositions(groupName));
   return PVR_ERROR_NO_ERROR;
 }
 } // namespace

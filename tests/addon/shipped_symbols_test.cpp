@@ -45,7 +45,8 @@ bool StartsWith(const std::string& text, const std::string& start)
 bool IsTestConvenience(const std::string& name)
 {
   if (StartsWith(name, "ChannelList::ChannelList(std::initializer_list<") ||
-      StartsWith(name, "ChannelList::operator==") || StartsWith(name, "TavroChannel::operator=="))
+      StartsWith(name, "ChannelList::operator==") || StartsWith(name, "TavroChannel::operator==") ||
+      StartsWith(name, "TavroTV::Build") || StartsWith(name, "TavroTV::Encode"))
     return true;
   // The readers take only the parsed answer; an overload on the answer's text is the tests'.
   for (const char* reader : {"tavro::ReadLoginAnswer", "tavro::IsSessionExpiredAnswer",
@@ -77,12 +78,17 @@ TEST(ShippedSymbols, TheCheckKnowsEachConvenience)
       "tavro::ReadChannelList(std::__cxx11::basic_string<char, std::char_traits<char>, "
       "std::allocator<char> > const&)",
       "tavro::ReadStreamUrl[abi:cxx11](std::__cxx11::basic_string<char, std::char_traits<char>, "
-      "std::allocator<char> > const&)"};
+      "std::allocator<char> > const&)",
+      "TavroTV::BuildApiUrl(std::__cxx11::basic_string<char, std::char_traits<char>, "
+      "std::allocator<char> > const&, std::map<...> const&)",
+      "TavroTV::EncodeQueryText(std::__cxx11::basic_string<char, std::char_traits<char>, "
+      "std::allocator<char> > const&) [clone .cold]"};
   for (const char* name : conveniences)
     EXPECT_TRUE(IsTestConvenience(name)) << name;
-  for (const char* name : {"tavro::ReadChannelList(Json::Value const&)",
-                           "tavro::ReadStreamUrl[abi:cxx11](Json::Value const&)",
-                           "ChannelList::Builder::Build()", "TavroTV::GetChannelList()"})
+  for (const char* name :
+       {"tavro::ReadChannelList(Json::Value const&)",
+        "tavro::ReadStreamUrl[abi:cxx11](Json::Value const&)", "ChannelList::Builder::Build()",
+        "TavroTV::GetChannelList()", "tavro::BuildCookieText(std::map<...> const&)"})
     EXPECT_FALSE(IsTestConvenience(name)) << name;
 }
 } // namespace
