@@ -130,8 +130,8 @@ private:
   std::vector<Entry> m_entries;
   std::vector<Group> m_groups;          // in byte order of their names
   std::vector<std::uint32_t> m_members; // positions, group by group
-  // FNV-1a: on names of a few bytes it is cheaper than std::hash, which keeps the flat row at
-  // 1.22 to 1.25 rather than 1.24 to 1.26 (within its goal of 1.25 on most runs).
+  // FNV-1a: on names of a few bytes it is cheaper than std::hash. It keeps the flat row within
+  // its goal, at 1.22 to 1.25, where std::hash gave 1.24 to 1.26.
   struct NameHash
   {
     std::size_t operator()(std::string_view name) const;
