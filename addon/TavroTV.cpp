@@ -3,8 +3,8 @@
 
 #include <json/value.h>
 
-#include "build_config.h"
 #include "json_read.h"
+#include "request_text.h"
 #include "tavro_answers.h"
 
 TavroTV::TavroTV(const std::string& login, const std::string& password)
@@ -57,7 +57,7 @@ std::string TavroTV::CallApiFunction(const std::string& name, const ParamList& p
 bool TavroTV::CallApiFunction(const std::string& name, const ParamList& params, Json::Value& root,
                               std::string* text)
 {
-  const std::string url = BuildApiUrl(name, params);
+  const std::string url = tavro::BuildApiUrl(name, params);
   const Session sent = CurrentSession();
   std::string answer = SendHttpRequest(url, sent.cookies);
   bool parsed = tavro::ParseJson(answer, root);
@@ -80,36 +80,4 @@ TavroTV::Session TavroTV::CurrentSession() const
 {
   const std::lock_guard<std::mutex> lock(m_sessionMutex);
   return Session{m_sessionCookie, m_signIns};
-}
-
-std::string TavroTV::BuildApiUrl(const std::string& name, const ParamList& params)
-{
-  std::string url = TAVRO_API_BASE_URL;
-  url += name;
-  char separator = '?';
-  for (const auto& [key, value] : params)
-  {
-    url += separator;
-    url += EncodeQueryText(key);
-    url += '=';
-    url += EncodeQueryText(value);
-    separator = '&';
-  }
-  return url;
-}
-
-std::string TavroTV::BuildCookieText(const ParamList& cookies)
-{
-  std::string text;
-  bool first = true;
-  for (const auto& [name, value] : cookies)
-  {
-    if (!first)
-      text += "; ";
-    first = false;
-    text += name;
-    text += '=';
-    text += value;
-  }
-  return text;
 }

@@ -37,7 +37,7 @@ public:
   GroupList GetGroupList();
   // The positions in the catalogue of the channels listed under the group, in list order. It
   // reads the catalogue as fetched so far and asks the service nothing.
-  ChannelList::Positions GetGroupMembers(std::string_view groupName) const;
+  ChannelList::Positions GroupMemberPositions(std::string_view groupName) const;
 
   // The guide of the channel for the UTC day that holds the instant.
   EpgEntryList GetEpg(int channelId, long day);
@@ -52,13 +52,6 @@ public:
   // the client sign in again and repeat the call once.
   std::string CallApiFunction(const std::string& name, const ParamList& params);
 
-  // The address of one API call: the base address, the function and the encoded query.
-  static std::string BuildApiUrl(const std::string& name, const ParamList& params);
-  // The value of the Cookie header: name=value entries joined by "; ".
-  static std::string BuildCookieText(const ParamList& cookies);
-  // Percent-encodes every byte but letters, digits and "-._~".
-  static std::string EncodeQueryText(const std::string& text);
-
 private:
   // The cookies as they stand, and how many sign-ins have set them so far.
   struct Session
@@ -72,8 +65,9 @@ private:
   // False when the answer does not parse.
   bool CallApiFunction(const std::string& name, const ParamList& params, Json::Value& root,
                        std::string* text = nullptr);
-  // Fetches and reads the catalogue aside, and publishes it whole once it holds a channel.
-  void FillChannelList();
+  // Fetches and reads the catalogue aside, and publishes it whole once it holds a channel. True
+  // when the answer was large enough that free memory is worth handing back after it.
+  bool FillChannelList();
   ChannelList FetchChannelList(size_t& answerBytes);
   bool Login(const std::string& login, const std::string& password);
   void Logout();

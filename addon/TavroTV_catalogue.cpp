@@ -10,10 +10,9 @@
 
 namespace
 {
-// Handing free pages back sweeps every arena of the process, and the next fetch then touches
-// fresh pages: worth it after a large answer, whose parsed tree took about ten times its size
-// (a catalogue of some thousands of channels), and not after a small one, whose blocks the next
-// allocations reuse.
+// After an answer of this size or more, free pages are handed back: without it the retained-memory
+// row (20,000 channels, an answer of 1.7 MiB) stands at 17.9 times the text held rather than 1.5
+// (goal 2). A small answer's freed blocks are soon reused, and the sweep is not worth its cost.
 constexpr size_t kLargeAnswerBytes = 256 * 1024;
 
 // The parsed answer was many small blocks, now free, and the catalogue is a few large ones that
@@ -32,11 +31,15 @@ const ChannelList& TavroTV::GetChannelList()
 {
   if (m_catalogueFilled.load(std::memory_order_acquire))
     return m_channelList;
+  bool largeAnswerRead = false;
   {
     const std::lock_guard<std::mutex> lock(m_catalogueMutex);
     if (!m_catalogueFilled.load(std::memory_order_relaxed))
-      FillChannelList();
+      largeAnswerRead = FillChannelList();
   }
+  // Outside the lock: the sweep goes through every arena of the media center's process.
+  if (largeAnswerRead)
+    ReturnFreeMemory();
   // An empty catalogue may be filled by another thread at any moment: it is never handed out.
   static const ChannelList none;
   return m_catalogueFilled.load(std::memory_order_acquire) ? m_channelList : none;
@@ -53,16 +56,16 @@ ChannelList TavroTV::FetchChannelList(size_t& answerBytes)
   return tavro::ReadChannelList(root);
 }
 
-void TavroTV::FillChannelList()
+bool TavroTV::FillChannelList()
 {
   size_t answerBytes = 0;
   ChannelList channels = FetchChannelList(answerBytes);
-  if (channels.empty())
-    return;
-  m_channelList = std::move(channels);
-  m_catalogueFilled.store(true, std::memory_order_release);
-  if (answerBytes >= kLargeAnswerBytes)
-    ReturnFreeMemory();
+  if (!channels.empty())
+  {
+    m_channelList = std::move(channels);
+    m_catalogueFilled.store(true, std::memory_order_release);
+  }
+  return answerBytes >= kLargeAnswerBytes;
 }
 
 GroupList TavroTV::GetGroupList()
@@ -74,9 +77,9 @@ GroupList TavroTV::GetGroupList()
   return groups;
 }
 
-ChannelList::Positions TavroTV::GetGroupMembers(std::string_view groupName) const
+ChannelList::Positions TavroTV::GroupMemberPositions(std::string_view groupName) const
 {
   if (!m_catalogueFilled.load(std::memory_order_acquire))
     return ChannelList::Positions();
-  return m_channelList.Members(groupName);
+  return m_channelList.MemberPositions(groupName);
 }

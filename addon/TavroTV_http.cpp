@@ -1,10 +1,11 @@
-// One HTTP GET through libcurl, with its own handle, and the query text's encoding.
+// One HTTP GET through libcurl, with its own handle.
 #include <memory>
 
 #include <curl/curl.h>
 
 #include "TavroTV.h"
 #include "build_config.h"
+#include "request_text.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ std::string TavroTV::SendHttpRequest(const std::string& url, const ParamList& co
   CurlHandle handle(curl_easy_init());
   if (!handle)
     return body;
-  const std::string cookieText = BuildCookieText(cookies);
+  const std::string cookieText = tavro::BuildCookieText(cookies);
   curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &TavroTV::CurlWriteData);
@@ -72,18 +73,4 @@ size_t TavroTV::CurlWriteData(void* buffer, size_t size, size_t nmemb, void* use
   }
   std::string().swap(body);
   return 0;
-}
-
-std::string TavroTV::EncodeQueryText(const std::string& text)
-{
-  std::string encoded;
-  if (text.empty())
-    return encoded;
-  char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-  if (escaped != nullptr)
-  {
-    encoded = escaped;
-    curl_free(escaped);
-  }
-  return encoded;
 }

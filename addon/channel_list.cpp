@@ -6,88 +6,53 @@
 
 namespace
 {
-// Offsets and positions are 32-bit, and a group's index has 31 bits.
+// Offsets, sizes and positions are 32-bit.
 constexpr std::size_t kMaxTextBytes = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kMaxChannels = std::numeric_limits<std::int32_t>::max();
+} // namespace
 
-// FNV-1a over the name's bytes.
-std::uint32_t HashOf(std::string_view name)
+std::size_t ChannelList::NameHash::operator()(std::string_view name) const
 {
   std::uint32_t hash = 2166136261u;
   for (const char byte : name)
     hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
   return hash;
 }
-} // namespace
 
-ChannelList::ChannelList(std::initializer_list<TavroChannel> channels)
+std::string_view ChannelList::Text(Span span) const
 {
-  Builder builder;
-  builder.Reserve(channels.size(), channels.size());
-  for (const TavroChannel& channel : channels)
-  {
-    builder.StartGroup(channel.GroupName);
-    builder.AddChannel(channel.Id, channel.Name, channel.IconPath, channel.IsRadio);
-  }
-  *this = builder.Build();
+  return std::string_view(m_text->data() + span.start, span.size);
 }
 
-std::string_view ChannelList::Text(std::uint32_t start, std::uint32_t end) const
-{
-  return std::string_view(m_text.data() + start, end - start);
-}
-
-TavroChannel ChannelList::operator[](std::size_t position) const
+TavroChannel ChannelList::operator[](std::size_t position) const&
 {
   const Entry& entry = m_entries[position];
-  const std::uint32_t iconEnd =
-      position + 1 < m_entries.size() ? m_entries[position + 1].name : m_channelTextEnd;
-  return TavroChannel{entry.id, Text(entry.name, entry.icon), Text(entry.icon, iconEnd),
-                      entry.isRadio != 0, GroupName(entry.group)};
+  return TavroChannel{entry.id, Text(entry.name), Text(entry.iconPath), entry.isRadio,
+                      GroupName(entry.group)};
 }
 
-bool ChannelList::operator==(const ChannelList& other) const
+std::string_view ChannelList::GroupName(std::size_t group) const&
 {
-  return size() == other.size() && std::equal(begin(), end(), other.begin());
+  return Text(m_groups[group].name);
 }
 
-std::string_view ChannelList::GroupName(std::size_t group) const
+ChannelList::Positions ChannelList::MemberPositionsOf(std::size_t group) const&
 {
-  return Text(m_groupStart[group], m_groupStart[group + 1]);
+  const std::uint32_t* const first = m_members.data() + m_groups[group].firstMember;
+  return Positions{first, first + m_groups[group].memberCount};
 }
 
-ChannelList::Positions ChannelList::MembersOf(std::size_t group) const
+ChannelList::Positions ChannelList::MemberPositions(std::string_view groupName) const&
 {
-  const std::uint32_t* const members = m_members.data();
-  return Positions{members + m_memberStart[group], members + m_memberStart[group + 1]};
+  const auto found = m_groupIndex.find(groupName);
+  return found == m_groupIndex.end() ? Positions() : MemberPositionsOf(found->second);
 }
 
-ChannelList::Positions ChannelList::Members(std::string_view groupName) const
-{
-  if (m_groupSlots.empty())
-    return Positions();
-  const std::size_t mask = m_groupSlots.size() - 1;
-  for (std::size_t slot = HashOf(groupName) & mask; m_groupSlots[slot] != 0;
-       slot = (slot + 1) & mask)
-    if (GroupName(m_groupSlots[slot] - 1) == groupName)
-      return MembersOf(m_groupSlots[slot] - 1);
-  return Positions();
-}
-
-// At most half the slots are taken, so a search meets a free slot soon.
 void ChannelList::IndexGroups()
 {
-  std::size_t slots = 2;
-  while (slots < 2 * GroupCount())
-    slots *= 2;
-  m_groupSlots.assign(slots, 0);
-  for (std::size_t group = 0; group < GroupCount(); ++group)
-  {
-    std::size_t slot = HashOf(GroupName(group)) & (slots - 1);
-    while (m_groupSlots[slot] != 0)
-      slot = (slot + 1) & (slots - 1);
-    m_groupSlots[slot] = static_cast<std::uint32_t>(group + 1);
-  }
+  m_groupIndex.reserve(m_groups.size());
+  for (std::size_t group = 0; group < m_groups.size(); ++group)
+    m_groupIndex.emplace(GroupName(group), static_cast<std::uint32_t>(group));
 }
 
 void ChannelList::Builder::StartGroup(std::string_view name)
@@ -101,24 +66,24 @@ void ChannelList::Builder::StartGroup(std::string_view name)
 // The group becomes one of the list's once it gets a channel.
 bool ChannelList::Builder::EnterGroup(std::size_t channelBytes)
 {
-  auto found = m_groups.end();
+  auto found = m_groupsSeen.end();
   std::size_t newBytes = 0;
   if (!m_groupEntered)
   {
-    found = m_groups.find(m_nextGroup);
-    newBytes = found == m_groups.end() ? m_nextGroup.size() : 0;
+    found = m_groupsSeen.find(m_nextGroup);
+    newBytes = found == m_groupsSeen.end() ? m_nextGroup.size() : 0;
   }
   if (m_text.size() + m_groupBytes + newBytes + channelBytes > kMaxTextBytes ||
       m_entries.size() >= kMaxChannels)
     return false;
   if (m_groupEntered)
     return true;
-  if (found != m_groups.end())
+  if (found != m_groupsSeen.end())
     m_group = found->second;
   else
   {
-    m_group = static_cast<std::uint32_t>(m_groups.size());
-    m_groups.emplace(m_nextGroup, m_group);
+    m_group = static_cast<std::uint32_t>(m_groupsSeen.size());
+    m_groupsSeen.emplace(m_nextGroup, m_group);
     m_groupBytes += newBytes;
   }
   m_groupEntered = true;
@@ -132,12 +97,14 @@ bool ChannelList::Builder::AddChannel(int id, std::string_view name, std::string
     return false;
   Entry entry;
   entry.id = id;
-  entry.name = static_cast<std::uint32_t>(m_text.size());
+  entry.name =
+      Span{static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint32_t>(name.size())};
   m_text.append(name);
-  entry.icon = static_cast<std::uint32_t>(m_text.size());
+  entry.iconPath =
+      Span{static_cast<std::uint32_t>(m_text.size()), static_cast<std::uint32_t>(iconPath.size())};
   m_text.append(iconPath);
   entry.group = m_group;
-  entry.isRadio = isRadio ? 1 : 0;
+  entry.isRadio = isRadio;
   m_entries.push_back(entry);
   return true;
 }
@@ -147,39 +114,46 @@ bool ChannelList::Builder::AddChannel(int id, std::string_view name, std::string
 std::vector<std::uint32_t> ChannelList::Builder::AppendGroupNames(ChannelList& list)
 {
   std::vector<const std::pair<const std::string, std::uint32_t>*> byName;
-  byName.reserve(m_groups.size());
-  for (const auto& group : m_groups)
+  byName.reserve(m_groupsSeen.size());
+  for (const auto& group : m_groupsSeen)
     byName.push_back(&group);
   std::sort(byName.begin(), byName.end(),
             [](const auto* left, const auto* right) { return left->first < right->first; });
-  std::vector<std::uint32_t> sortedIndex(m_groups.size());
-  list.m_groupStart.reserve(m_groups.size() + 1);
-  for (const auto* group : byName)
+  std::vector<std::uint32_t> sortedIndex(m_groupsSeen.size());
+  list.m_groups.resize(m_groupsSeen.size());
+  for (std::size_t sorted = 0; sorted < byName.size(); ++sorted)
   {
-    sortedIndex[group->second] = static_cast<std::uint32_t>(list.m_groupStart.size());
-    list.m_groupStart.push_back(static_cast<std::uint32_t>(m_text.size()));
-    m_text.append(group->first);
+    sortedIndex[byName[sorted]->second] = static_cast<std::uint32_t>(sorted);
+    list.m_groups[sorted].name = Span{static_cast<std::uint32_t>(m_text.size()),
+                                      static_cast<std::uint32_t>(byName[sorted]->first.size())};
+    m_text.append(byName[sorted]->first);
   }
-  list.m_groupStart.push_back(static_cast<std::uint32_t>(m_text.size()));
   return sortedIndex;
 }
 
-// Members by counting: the sizes give each group's first slot, and one pass in list order
-// fills the slots, so every group's positions stay in list order.
+// Members by counting: the sizes give each group's first member, and one pass in list order
+// fills them in, so every group's positions stay in list order.
 void ChannelList::Builder::CountMembers(ChannelList& list, const std::vector<std::uint32_t>& sorted)
 {
-  list.m_memberStart.assign(m_groups.size() + 1, 0);
   for (Entry& entry : m_entries)
   {
     entry.group = sorted[entry.group];
-    ++list.m_memberStart[entry.group + 1];
+    ++list.m_groups[entry.group].memberCount;
   }
-  for (std::size_t group = 0; group < m_groups.size(); ++group)
-    list.m_memberStart[group + 1] += list.m_memberStart[group];
-  std::vector<std::uint32_t> next(list.m_memberStart.begin(), list.m_memberStart.end() - 1);
+  std::uint32_t first = 0;
+  for (Group& group : list.m_groups)
+  {
+    group.firstMember = first;
+    first += group.memberCount;
+  }
+  std::vector<std::uint32_t> filled(list.m_groups.size(), 0);
   list.m_members.resize(m_entries.size());
   for (std::size_t position = 0; position < m_entries.size(); ++position)
-    list.m_members[next[m_entries[position].group]++] = static_cast<std::uint32_t>(position);
+  {
+    const std::uint32_t group = m_entries[position].group;
+    list.m_members[list.m_groups[group].firstMember + filled[group]++] =
+        static_cast<std::uint32_t>(position);
+  }
 }
 
 ChannelList ChannelList::Builder::Build()
@@ -187,11 +161,10 @@ ChannelList ChannelList::Builder::Build()
   ChannelList list;
   if (m_entries.empty())
     return list;
-  list.m_channelTextEnd = static_cast<std::uint32_t>(m_text.size());
   CountMembers(list, AppendGroupNames(list));
   m_text.shrink_to_fit();    // grown by doubling: the list keeps an exact block
   m_entries.shrink_to_fit(); // reserved also for elements that were no channel
-  list.m_text = std::move(m_text);
+  list.m_text = std::make_unique<const std::string>(std::move(m_text));
   list.m_entries = std::move(m_entries);
   list.IndexGroups();
   *this = Builder();

@@ -1,18 +1,19 @@
 // The channel catalogue's values: one channel, and the list that keeps all their texts in one
-// block, each group name once, with the members of every group.
+// block, each group name once, with the positions of every group's channels.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 // One channel as the service lists it under one group. A view: its texts belong to the
-// ChannelList that handed it out and live as long as that list.
+// ChannelList that handed it out and live as long as that list. A list that is a temporary
+// hands out no channel, no group name and no positions: that would not compile.
 struct TavroChannel
 {
   int Id = 0;
@@ -20,27 +21,36 @@ struct TavroChannel
   std::string_view IconPath; // relative to the service's site address
   bool IsRadio = true;
   std::string_view GroupName;
-
-  bool operator==(const TavroChannel& other) const
-  {
-    return Id == other.Id && Name == other.Name && IconPath == other.IconPath &&
-           IsRadio == other.IsRadio && GroupName == other.GroupName;
-  }
 };
 
 // The channels in the order of the service's answer, never sorted or de-duplicated, and the
 // distinct group names in byte-wise order. A catalogue of 20,000 channels holds a few blocks
-// rather than tens of thousands of strings, so it costs little more than its text and leaves
-// no small allocations behind to pin the memory that the answer's parsing used.
+// rather than tens of thousands of strings: it stays near its text held (the retained-memory
+// row) and leaves few small blocks behind to pin the pages that the answer's parsing used.
+// It moves but is never copied.
 class ChannelList
 {
+  // A text's place in the list's block.
+  struct Span
+  {
+    std::uint32_t start = 0;
+    std::uint32_t size = 0;
+  };
+  // 32-bit offsets, not views, keep an entry at 28 bytes rather than 48: the retained-memory row
+  // at about 1.5 rather than near its goal of 2.
   struct Entry
   {
-    std::int32_t id;
-    std::uint32_t name; // start in the text; the icon path follows, up to the next entry's name
-    std::uint32_t icon;
-    std::uint32_t group : 31; // a group name's index in byte order
-    std::uint32_t isRadio : 1;
+    std::int32_t id = 0;
+    Span name;
+    Span iconPath;
+    std::uint32_t group = 0; // its index in byte order
+    bool isRadio = true;
+  };
+  struct Group
+  {
+    Span name;
+    std::uint32_t firstMember = 0; // in m_members
+    std::uint32_t memberCount = 0;
   };
 
 public:
@@ -82,43 +92,52 @@ public:
     const ChannelList* m_list;
     std::size_t m_position;
   };
-  using iterator = const_iterator;
-  using value_type = TavroChannel;
-  using size_type = std::size_t;
 
   ChannelList() = default;
-  // A list of these channels, in this order.
-  ChannelList(std::initializer_list<TavroChannel> channels);
+  ChannelList(ChannelList&&) = default;
+  ChannelList& operator=(ChannelList&&) = default;
+  ChannelList(const ChannelList&) = delete;
+  ChannelList& operator=(const ChannelList&) = delete;
 
   std::size_t size() const { return m_entries.size(); }
   bool empty() const { return m_entries.empty(); }
-  TavroChannel operator[](std::size_t position) const;
   int IdAt(std::size_t position) const { return m_entries[position].id; }
-  const_iterator begin() const { return const_iterator(this, 0); }
-  const_iterator end() const { return const_iterator(this, size()); }
-  bool operator==(const ChannelList& other) const;
+  TavroChannel operator[](std::size_t position) const&;
+  TavroChannel operator[](std::size_t position) const&& = delete;
+  const_iterator begin() const& { return const_iterator(this, 0); }
+  const_iterator begin() const&& = delete;
+  const_iterator end() const& { return const_iterator(this, size()); }
+  const_iterator end() const&& = delete;
 
   // The distinct group names, in byte-wise order.
-  std::size_t GroupCount() const { return m_groupStart.empty() ? 0 : m_groupStart.size() - 1; }
-  std::string_view GroupName(std::size_t group) const;
-  // The channels listed under a group, by its index or by its exact name (none for a name that
-  // no channel is listed under).
-  Positions MembersOf(std::size_t group) const;
-  Positions Members(std::string_view groupName) const;
+  std::size_t GroupCount() const { return m_groups.size(); }
+  std::string_view GroupName(std::size_t group) const&;
+  std::string_view GroupName(std::size_t group) const&& = delete;
+  // The positions of the channels listed under a group, by its index or by its exact name (none
+  // for a name that no channel is listed under).
+  Positions MemberPositionsOf(std::size_t group) const&;
+  Positions MemberPositionsOf(std::size_t group) const&& = delete;
+  Positions MemberPositions(std::string_view groupName) const&;
+  Positions MemberPositions(std::string_view groupName) const&& = delete;
 
 private:
-  std::string_view Text(std::uint32_t start, std::uint32_t end) const;
+  std::string_view Text(Span span) const;
   void IndexGroups();
 
-  std::string m_text; // each channel's name and icon path, then the group names in order
+  // Each channel's name and icon path, then the group names in byte order. It sits behind a
+  // pointer so that a move of the list leaves the views of m_groupIndex pointing into it.
+  std::unique_ptr<const std::string> m_text;
   std::vector<Entry> m_entries;
-  std::uint32_t m_channelTextEnd = 0;
-  std::vector<std::uint32_t> m_groupStart;  // per group its name's start, then the text's end
-  std::vector<std::uint32_t> m_memberStart; // per group its first member, then the end
-  std::vector<std::uint32_t> m_members;     // positions, group by group
-  // A group's index plus one in the slot its name hashes to, or the next free one after it: a
-  // request for a group's members costs the same however many groups there are.
-  std::vector<std::uint32_t> m_groupSlots;
+  std::vector<Group> m_groups;          // in byte order of their names
+  std::vector<std::uint32_t> m_members; // positions, group by group
+  // FNV-1a: on names of a few bytes it is cheaper than std::hash. It keeps the flat row within
+  // its goal, at 1.22 to 1.25, where std::hash gave 1.24 to 1.26.
+  struct NameHash
+  {
+    std::size_t operator()(std::string_view name) const;
+  };
+  // A request for a group's members costs the same however many groups there are (the flat row).
+  std::unordered_map<std::string_view, std::uint32_t, NameHash> m_groupIndex; // name, group
 };
 
 // Gathers a list in answer order: a group, its channels, the next group, and so on. The same
@@ -131,7 +150,7 @@ public:
   void Reserve(std::size_t channels, std::size_t groups)
   {
     m_entries.reserve(channels);
-    m_groups.reserve(groups);
+    m_groupsSeen.reserve(groups);
   }
   // The group of the channels added next. A group that gets no channel is no group.
   void StartGroup(std::string_view name);
@@ -148,8 +167,8 @@ private:
 
   std::string m_text;
   std::vector<Entry> m_entries; // group: its index in the order first seen
-  std::unordered_map<std::string, std::uint32_t> m_groups; // name, index first seen
-  std::size_t m_groupBytes = 0;                            // of the distinct names
+  std::unordered_map<std::string, std::uint32_t> m_groupsSeen; // name, index first seen
+  std::size_t m_groupBytes = 0;                                // of the distinct names
   std::string m_nextGroup;
   bool m_groupEntered = false; // the group of m_nextGroup is m_group
   std::uint32_t m_group = 0;

@@ -90,7 +90,7 @@ std::vector<std::uint32_t> MembersByCutName(const ChannelList& channels, std::st
   for (size_t group = 0; group < channels.GroupCount(); ++group)
     if (FieldCut(channels.GroupName(group), fieldSize) == asked)
     {
-      const ChannelList::Positions members = channels.MembersOf(group);
+      const ChannelList::Positions members = channels.MemberPositionsOf(group);
       positions.insert(positions.end(), members.begin(), members.end());
     }
   std::sort(positions.begin(), positions.end());
@@ -130,7 +130,7 @@ PVR_ERROR TransferMembers(ADDON_HANDLE handle, const PVR_CHANNEL_GROUP& group)
   if (MayBeCut(groupName.size(), kField))
     TransferPositions(handle, groupName, channels, MembersByCutName(channels, groupName, kField));
   else
-    TransferPositions(handle, groupName, channels, g_tavroTV->GetGroupMembers(groupName));
+    TransferPositions(handle, groupName, channels, g_tavroTV->GroupMemberPositions(groupName));
   return PVR_ERROR_NO_ERROR;
 }
 } // namespace

@@ -1,4 +1,4 @@
-// Reading the service's answers: pure functions from answer text to our values, without HTTP.
+// Reading the service's answers: pure functions from the parsed answer to our values, without HTTP.
 #include "tavro_answers.h"
 
 #include <algorithm>
@@ -65,16 +65,6 @@ bool AddChannel(ChannelList::Builder& list, const Json::Value& channel, ChannelS
                          TextOf(*member[1], scratch.name), TextOf(*member[2], scratch.icon),
                          !TruthOf(*member[3]));
 }
-
-// The reader applied to the parsed text; what an unparsable text reads as otherwise.
-template <typename Result, typename Reader>
-Result ReadText(const std::string& answer, Reader reader, Result unparsable)
-{
-  Json::Value root;
-  if (!ParseJson(answer, root))
-    return unparsable;
-  return reader(root);
-}
 } // namespace
 
 std::optional<SessionCookie> ReadLoginAnswer(const Json::Value& root)
@@ -138,37 +128,6 @@ EpgEntryList ReadEpgDay(const Json::Value& root)
 std::string ReadStreamUrl(const Json::Value& root)
 {
   return TextMember(root, "url");
-}
-
-std::optional<SessionCookie> ReadLoginAnswer(const std::string& answer)
-{
-  return ReadText(
-      answer, [](const Json::Value& root) { return ReadLoginAnswer(root); },
-      std::optional<SessionCookie>());
-}
-
-bool IsSessionExpiredAnswer(const std::string& answer)
-{
-  return ReadText(
-      answer, [](const Json::Value& root) { return IsSessionExpiredAnswer(root); }, false);
-}
-
-ChannelList ReadChannelList(const std::string& answer)
-{
-  return ReadText(
-      answer, [](const Json::Value& root) { return ReadChannelList(root); }, ChannelList());
-}
-
-EpgEntryList ReadEpgDay(const std::string& answer)
-{
-  return ReadText(
-      answer, [](const Json::Value& root) { return ReadEpgDay(root); }, EpgEntryList());
-}
-
-std::string ReadStreamUrl(const std::string& answer)
-{
-  return ReadText(
-      answer, [](const Json::Value& root) { return ReadStreamUrl(root); }, std::string());
 }
 
 std::string RewriteStreamUrl(const std::string& serviceUrl)

@@ -1,9 +1,8 @@
-// Reading the service's answers: pure functions from answer text, or from the answer as parsed
-// once, to our values, without HTTP.
+// Reading the service's answers: pure functions from the answer as parsed once to our values,
+// without HTTP.
 //
-// No answer, however malformed, makes these throw: an answer that does not parse (jsoncpp's
-// reader also throws on very deep nesting) reads as no answer, and a member of an unexpected
-// type reads as missing.
+// No answer, however malformed, makes these throw: a member of an unexpected type reads as
+// missing. An answer that does not parse (ParseJson) is no answer and is not read.
 #pragma once
 
 #include <optional>
@@ -28,24 +27,19 @@ struct SessionCookie
 
 // The cookie of a successful sign-in: both members present as non-empty text that is safe to
 // put in a Cookie header. Anything else is a refused sign-in.
-std::optional<SessionCookie> ReadLoginAnswer(const std::string& answer);
 std::optional<SessionCookie> ReadLoginAnswer(const Json::Value& root);
 
 // True when the answer is the service's error object with code 11: the session has expired.
-bool IsSessionExpiredAnswer(const std::string& answer);
 bool IsSessionExpiredAnswer(const Json::Value& root);
 
 // The channels of a "channel_list" answer, group by group, in answer order. A list whose texts
 // would pass 4 GiB ends before the channel that does not fit.
-ChannelList ReadChannelList(const std::string& answer);
 ChannelList ReadChannelList(const Json::Value& root);
 
 // The programmes of one day's "epg" answer, in answer order.
-EpgEntryList ReadEpgDay(const std::string& answer);
 EpgEntryList ReadEpgDay(const Json::Value& root);
 
 // The "url" member of a "get_url" answer as the service sent it, or empty.
-std::string ReadStreamUrl(const std::string& answer);
 std::string ReadStreamUrl(const Json::Value& root);
 
 // The address that the host's player opens: the seven-byte scheme becomes "http" and the

@@ -2,7 +2,8 @@
 // not.
 #include <gtest/gtest.h>
 
-#include "tavro_answers.h"
+#include "answer_text.h"
+#include "channel_values.h"
 
 using namespace tavro;
 
@@ -84,10 +85,10 @@ TEST(ChannelList, KeepsAnswerOrderAndEveryListing)
     {"name":"Sport","channels":[{"id":"7","name":"Arena","icon":"/i/7.gif","is_video":1}]},
     {"name":"HD","channels":[{"id":"7","name":"Arena","icon":"/i/7.gif","is_video":true},
                              {"id":"9","name":"Радио","icon":"","is_video":0}]}]})");
-  const ChannelList expected{{7, "Arena", "/i/7.gif", false, "Sport"},
-                             {7, "Arena", "/i/7.gif", false, "HD"},
-                             {9, "Радио", "", true, "HD"}};
-  EXPECT_EQ(expected, channels);
+  const std::vector<ChannelValue> expected{{7, "Arena", "/i/7.gif", false, "Sport"},
+                                           {7, "Arena", "/i/7.gif", false, "HD"},
+                                           {9, "Радио", "", true, "HD"}};
+  EXPECT_EQ(expected, ValuesOf(channels));
 }
 
 TEST(ChannelList, ReadsMembersAsTheServiceMaySendThem)
@@ -95,7 +96,7 @@ TEST(ChannelList, ReadsMembersAsTheServiceMaySendThem)
   struct Case
   {
     const char* channel;
-    TavroChannel expected;
+    ChannelValue expected;
   };
   const Case cases[] = {
       {R"({"id":"0123","name":"A","icon":"/a","is_video":1})", {123, "A", "/a", false, "G"}},
@@ -114,7 +115,7 @@ TEST(ChannelList, ReadsMembersAsTheServiceMaySendThem)
         std::string(R"({"groups":[{"name":"G","channels":[)") + c.channel + "]}]}";
     const ChannelList channels = ReadChannelList(answer);
     ASSERT_EQ(1u, channels.size()) << c.channel;
-    EXPECT_EQ(c.expected, channels[0]) << c.channel;
+    EXPECT_EQ(c.expected, ValueOf(channels[0])) << c.channel;
   }
 }
 

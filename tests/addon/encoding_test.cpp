@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "TavroTV.h"
 #include "build_config.h"
+#include "request_text.h"
 
 namespace
 {
@@ -24,28 +24,28 @@ TEST(QueryEncoding, EveryByteAsTheRuleSays)
   for (int byte = 0; byte < 256; ++byte)
   {
     const std::string text(1, static_cast<char>(byte));
-    EXPECT_EQ(EncodedByRule(static_cast<unsigned char>(byte)), TavroTV::EncodeQueryText(text))
+    EXPECT_EQ(EncodedByRule(static_cast<unsigned char>(byte)), tavro::EncodeQueryText(text))
         << "byte " << byte;
   }
-  EXPECT_EQ("p%26w%3Dx%20y%2Bz%C3%A9", TavroTV::EncodeQueryText("p&w=x y+zé"));
+  EXPECT_EQ("p%26w%3Dx%20y%2Bz%C3%A9", tavro::EncodeQueryText("p&w=x y+zé"));
 }
 
 TEST(ApiUrl, KeysInByteOrderAndNoQuestionMarkWithoutParameters)
 {
   const std::string base = TAVRO_API_BASE_URL;
-  EXPECT_EQ(base + "logout", TavroTV::BuildApiUrl("logout", {}));
+  EXPECT_EQ(base + "logout", tavro::BuildApiUrl("logout", {}));
   ParamList params;
   params["pass"] = "";
   params["login"] = "";
-  EXPECT_EQ(base + "login?login=&pass=", TavroTV::BuildApiUrl("login", params));
+  EXPECT_EQ(base + "login?login=&pass=", tavro::BuildApiUrl("login", params));
   EXPECT_EQ(base + "epg?cid=-5&day=050314",
-            TavroTV::BuildApiUrl("epg", {{"day", "050314"}, {"cid", "-5"}}));
+            tavro::BuildApiUrl("epg", {{"day", "050314"}, {"cid", "-5"}}));
 }
 
 TEST(CookieText, EntriesInNameOrderJoinedBySemicolon)
 {
-  EXPECT_EQ("", TavroTV::BuildCookieText({}));
-  EXPECT_EQ("S=1", TavroTV::BuildCookieText({{"S", "1"}}));
-  EXPECT_EQ("A=1; B=2", TavroTV::BuildCookieText({{"B", "2"}, {"A", "1"}}));
+  EXPECT_EQ("", tavro::BuildCookieText({}));
+  EXPECT_EQ("S=1", tavro::BuildCookieText({{"S", "1"}}));
+  EXPECT_EQ("A=1; B=2", tavro::BuildCookieText({{"B", "2"}, {"A", "1"}}));
 }
 } // namespace

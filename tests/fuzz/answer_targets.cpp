@@ -1,25 +1,22 @@
 // The fuzz targets: each feeds the text to the reader that the add-on runs on that answer.
 #include "answer_targets.h"
 
-#include "tavro_answers.h"
+#include "answer_text.h"
+#include "request_text.h"
 
 namespace tavro_fuzz
 {
 namespace
 {
-bool IsCookieSafe(const std::string& text, bool inName)
-{
-  for (unsigned char byte : text)
-    if (byte < 0x20 || byte == 0x7f || byte == ' ' || byte == ';' || (inName && byte == '='))
-      return false;
-  return !text.empty();
-}
-
-// A cookie goes into the Cookie header as name=value; nothing in it may end the header.
+// The session cookie goes into the Cookie header of every later request. No byte of the header
+// may end it (CR, LF, or NUL, where libcurl's C string stops) or start another cookie (';').
 bool Login(const std::string& answer)
 {
   const std::optional<tavro::SessionCookie> cookie = tavro::ReadLoginAnswer(answer);
-  return !cookie || (IsCookieSafe(cookie->name, true) && IsCookieSafe(cookie->value, false));
+  if (!cookie)
+    return true;
+  const std::string header = tavro::BuildCookieText({{cookie->name, cookie->value}});
+  return header.find_first_of(std::string("\r\n\0;", 4)) == std::string::npos;
 }
 
 // The number 11 may be written in many ways (1.1e1, 110e-1), so only the sanitizers judge.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -85,7 +86,7 @@ TEST_F(PackageTest, TheZipHoldsOneAddonFolderWithEveryFileOfTheAddon)
     EXPECT_EQ(entries.count(std::string("pvr.tavrotv/") + file), 1u) << file << " is missing";
 }
 
-TEST_F(PackageTest, AddonXmlNamesThePvrClientItsVersionAndItsLibraryForEachPlatform)
+TEST_F(PackageTest, AddonXmlNamesThePvrClientItsVersionAndOnlyTheLibraryItShips)
 {
   XMLDocument document;
   ASSERT_NO_FATAL_FAILURE(Load(document, "addon.xml"));
@@ -109,6 +110,13 @@ TEST_F(PackageTest, AddonXmlNamesThePvrClientItsVersionAndItsLibraryForEachPlatf
   // Android loads only an unversioned .so; Linux loads the same file.
   EXPECT_EQ(Attribute(client, "library_android"), "pvr.tavrotv.so");
   EXPECT_EQ(Attribute(client, "library_linux"), "pvr.tavrotv.so");
+  // No library is named that the package does not hold, for whatever platform.
+  for (const tinyxml2::XMLAttribute* a = client->FirstAttribute(); a != nullptr; a = a->Next())
+  {
+    const bool isLibrary = std::string(a->Name()).rfind("library_", 0) == 0;
+    EXPECT_TRUE(!isLibrary || std::ifstream(Addon() + "/" + a->Value()).good())
+        << a->Name() << "=\"" << a->Value() << "\" names no file of the package";
+  }
 
   const XMLElement* metadata = Extension(addon, "xbmc.addon.metadata");
   ASSERT_NE(metadata, nullptr);
