@@ -60,7 +60,7 @@ public:
   static std::string EncodeQueryText(const std::string& text);
 
 private:
-  // The cookies as they stand, and how many sign-ins have set them so far.
+  // The cookies as they stand, and how many sign-ins, refused ones too, have been made so far.
   struct Session
   {
     ParamList cookies;
@@ -76,6 +76,8 @@ private:
   void FillChannelList();
   ChannelList FetchChannelList(size_t& answerBytes);
   bool Login(const std::string& login, const std::string& password);
+  // Signs in again unless a sign-in was made since the expired request left with signInsSent.
+  void RenewSession(unsigned signInsSent);
   void Logout();
   std::string SendHttpRequest(const std::string& url, const ParamList& cookies) const;
   static size_t CurlWriteData(void* buffer, size_t size, size_t nmemb, void* userp);
@@ -87,6 +89,8 @@ private:
   // Guards the session cookie and the sign-in count: the host calls from several threads, and a
   // renewal writes the cookie that every exchange sends. Never held during an exchange.
   mutable std::mutex m_sessionMutex;
+  // Held across a renewal's check and its sign-in, and by nothing else: only renewals wait on it.
+  std::mutex m_renewalMutex;
   ChannelList m_channelList;
   // Set once m_channelList is filled, after which it is read without a lock. The fill holds
   // m_catalogueMutex through its exchange: every catalogue question needs the catalogue anyway.

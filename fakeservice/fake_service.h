@@ -97,7 +97,12 @@ public:
   // From now on a session dies after serving `requests` authenticated requests (counted from this
   // call for live sessions, from the login for new ones). A value <= 0 lifts the limit.
   void ExpireSessionsAfter(int requests);
+  // Off by default. When on, the service keeps one session per account, as many IPTV services
+  // do: a sign-in ends every earlier session of the same account.
+  void KeepOneSessionPerAccount(bool on);
   int LiveSessions() const;
+  // How many sessions have died of the ExpireSessionsAfter limit, met by a request since.
+  int SessionsExpired() const;
 
   // Replaces the built-in channel_list answer; get_url and the generated guide then serve the
   // channel ids found in it.

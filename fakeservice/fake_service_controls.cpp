@@ -64,6 +64,16 @@ void FakeService::ExpireSessionsAfter(int requests)
   m_impl->core.ExpireSessionsAfter(requests);
 }
 
+void FakeService::KeepOneSessionPerAccount(bool on)
+{
+  m_impl->core.KeepOneSessionPerAccount(on);
+}
+
+int FakeService::SessionsExpired() const
+{
+  return m_impl->core.SessionsExpired();
+}
+
 int FakeService::LiveSessions() const
 {
   return m_impl->core.LiveSessions();
