@@ -84,6 +84,7 @@ void FakeService::Impl::Handle(const httplib::Request& in, httplib::Response& ou
   const PathKind kind = ParseTarget(in.target, request);
   request.hasCookieHeader = in.has_header("Cookie");
   request.cookie = in.get_header_value("Cookie");
+  request.host = in.get_header_value("Host");
   Answer answer = core.Respond(request, kind);
   std::size_t size = answer.body.size();
   if (answer.fault == Fault::HugeBody || answer.fault == Fault::HugeChunkedBody)
@@ -122,6 +123,9 @@ void FakeService::Impl::Deliver(const httplib::Request& in, const Request& reque
     return;
   case Fault::RedirectLoop:
     out.set_redirect(RedirectTarget(request, "loop/"), 302);
+    return;
+  case Fault::RedirectTo:
+    out.set_redirect(answer.body, 302);
     return;
   case Fault::Stall:
     Stall(out, std::move(answer.body));

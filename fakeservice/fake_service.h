@@ -21,6 +21,7 @@ struct Request
   std::string rawQuery;         // as received, without the '?'; empty if none
   bool hasQuestionMark = false; // the target held a '?'
   std::string target;           // request target as received (absolute or origin form)
+  std::string host;             // the Host header: the name (and port) the client asked for
   bool hasCookieHeader = false;
   std::string cookie;      // Cookie header value as received
   bool redirected = false; // reached through one of the fake's own redirects
@@ -43,6 +44,7 @@ enum class Fault
   // (never by a fault).
   Redirect,
   RedirectLoop,   // 302 to /v2.0/json/loop/<function>?<query>, which redirects to itself for ever
+  RedirectTo,     // 302 to the address given to ScriptRedirect
   Stall,          // headers and a few bytes, then silence until SetStallSeconds or Stop()
   HugeBody,       // a 50 MB body, streamed: an answer that every reader takes, padded
   HugeChunkedBody // the same body in chunks, its length never announced
@@ -90,6 +92,9 @@ public:
                     std::string contentType = "application/json");
   void ScriptFault(const std::string& function, Fault fault);
   void ScriptFaultAlways(const std::string& function, Fault fault);
+  // The next request of the function, to whatever host it went, is redirected to `location`.
+  // Requests reach the fake through http_proxy, so any host name in it comes back here.
+  void ScriptRedirect(const std::string& function, std::string location);
   void ClearScripts();
   void SetStallSeconds(int seconds); // default 60
 
