@@ -3,6 +3,7 @@
 
 #include <json/value.h>
 
+#include "answer_bounds.h"
 #include "build_config.h"
 #include "json_read.h"
 #include "tavro_answers.h"
@@ -72,19 +73,31 @@ bool TavroTV::CallApiFunction(const std::string& name, const ParamList& params, 
                               std::string* text)
 {
   const std::string url = BuildApiUrl(name, params);
+  const tavro::AnswerBounds& bounds = tavro::BoundsOf(name);
   const Session sent = CurrentSession();
-  std::string answer = SendHttpRequest(url, sent.cookies);
+  std::string answer = FetchAnswer(url, sent.cookies, bounds);
   bool parsed = tavro::ParseJson(answer, root);
   // A "login" answer never starts another sign-in, so renewals cannot nest.
   if (name != "login" && parsed && tavro::IsSessionExpiredAnswer(root))
   {
     RenewSession(sent.signIns);
-    answer = SendHttpRequest(url, CurrentSession().cookies);
+    answer = FetchAnswer(url, CurrentSession().cookies, bounds);
     parsed = tavro::ParseJson(answer, root);
   }
   if (text != nullptr)
     *text = std::move(answer);
   return parsed;
+}
+
+// An answer past the function's bounds is dropped unparsed, like one that does not parse: on a
+// phone, the parse of some megabytes of tiny values would get the media center killed for memory.
+std::string TavroTV::FetchAnswer(const std::string& url, const ParamList& cookies,
+                                 const tavro::AnswerBounds& bounds) const
+{
+  std::string answer = SendHttpRequest(url, cookies, bounds.bytes);
+  if (!tavro::WithinBounds(answer, bounds))
+    std::string().swap(answer);
+  return answer;
 }
 
 TavroTV::Session TavroTV::CurrentSession() const

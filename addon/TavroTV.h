@@ -14,6 +14,10 @@ namespace Json
 {
 class Value;
 }
+namespace tavro
+{
+struct AnswerBounds;
+}
 
 // The service refused the sign-in at construction.
 class AuthFailedException : public std::exception
@@ -79,7 +83,18 @@ private:
   // Signs in again unless a sign-in was made since the expired request left with signInsSent.
   void RenewSession(unsigned signInsSent);
   void Logout();
-  std::string SendHttpRequest(const std::string& url, const ParamList& cookies) const;
+  // The answer's body; empty when it is past the bounds.
+  std::string FetchAnswer(const std::string& url, const ParamList& cookies,
+                          const tavro::AnswerBounds& bounds) const;
+  // The answer's body, empty when it would pass maxBytes.
+  std::string SendHttpRequest(const std::string& url, const ParamList& cookies,
+                              size_t maxBytes) const;
+  // What CurlWriteData appends to, and how far.
+  struct Download
+  {
+    std::string* body;
+    size_t maxBytes;
+  };
   static size_t CurlWriteData(void* buffer, size_t size, size_t nmemb, void* userp);
 
   std::string m_login;

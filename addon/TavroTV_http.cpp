@@ -64,18 +64,16 @@ const std::optional<Origin>& ServiceOrigin()
   return origin;
 }
 
-constexpr size_t kMaxAnswerSize = TAVRO_MAX_ANSWER_SIZE;
-
 // Bounds that keep one request from blocking the media center for ever: connecting ends and a
 // transfer that delivers nothing for a while is aborted (the redirect chain is bounded where it
 // is followed). No total
 // time-out is set, which could cut a slow but live answer. The connect bound covers the name
 // look-up only with libcurl's threaded resolver, which Debian's libcurl has.
-void SetSafetyBounds(CURL* handle)
+void SetSafetyBounds(CURL* handle, size_t maxBytes)
 {
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, long{TAVRO_CONNECT_TIMEOUT});
-  // An answer that announces more than the cap is refused before its body comes.
-  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{kMaxAnswerSize});
+  // An answer that announces more than its bound is refused before its body comes.
+  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long{TAVRO_LOW_SPEED_TIME});
   // The host is multi-threaded: libcurl must not use signals for its name look-ups.
@@ -86,17 +84,19 @@ void SetSafetyBounds(CURL* handle)
 // libcurl would send CURLOPT_COOKIE to every host of a redirect chain, and the session cookie is
 // the account's for as long as it lives: the chain is followed here instead, hop by hop on the
 // one handle, and each hop carries the cookie only when it goes to the service's host and port.
-std::string TavroTV::SendHttpRequest(const std::string& url, const ParamList& cookies) const
+std::string TavroTV::SendHttpRequest(const std::string& url, const ParamList& cookies,
+                                     size_t maxBytes) const
 {
   std::string body;
+  Download download{&body, maxBytes};
   CurlHandle handle(curl_easy_init());
   if (!handle)
     return body;
   const std::string cookieText = BuildCookieText(cookies);
   curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &TavroTV::CurlWriteData);
-  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &body);
-  SetSafetyBounds(handle.get());
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &download);
+  SetSafetyBounds(handle.get(), maxBytes);
   std::string address = url;
   for (int hop = 0;; ++hop)
   {
@@ -123,16 +123,17 @@ std::string TavroTV::SendHttpRequest(const std::string& url, const ParamList& co
   }
 }
 
-// An answer that cannot be held whole is no answer: what arrived is dropped, its memory given
-// back, and returning 0 makes libcurl abort the transfer. On a phone a huge body parsed by
-// jsoncpp gets the media center killed for memory, which is no exception that we could catch.
+// An answer past its bound is no answer: what arrived is dropped, its memory given back, and
+// returning 0 makes libcurl abort the transfer. On a phone a huge body parsed by jsoncpp gets the
+// media center killed for memory, which is no exception that we could catch.
 size_t TavroTV::CurlWriteData(void* buffer, size_t size, size_t nmemb, void* userp)
 {
-  std::string& body = *static_cast<std::string*>(userp);
+  Download& download = *static_cast<Download*>(userp);
+  std::string& body = *download.body;
   const size_t bytes = size * nmemb;
   try
   {
-    if (bytes <= kMaxAnswerSize - body.size())
+    if (bytes <= download.maxBytes - body.size())
     {
       body.append(static_cast<const char*>(buffer), bytes);
       return bytes;
