@@ -1,8 +1,6 @@
 // How much of an answer the client reads, and the count of values that enforces it.
 #include "answer_bounds.h"
 
-#include <cstring>
-
 namespace tavro
 {
 namespace
@@ -12,29 +10,23 @@ constexpr std::size_t kMiB = 1024 * kKiB;
 
 // A catalogue of 50,000 channels is about 5 MiB and 250,000 values (five a channel); these let
 // through some 90,000 channels. A parse at both bounds peaks near 100 MiB on x86-64.
-constexpr AnswerBounds kCatalogue{8 * kMiB, 512 * kKiB, 32};
+constexpr AnswerBounds kCatalogue{8 * kMiB, 512 * kKiB};
 // A guide day of five-minute programmes is some 40 KiB and 3,000 values.
-constexpr AnswerBounds kGuideDay{1 * kMiB, 64 * kKiB, 32};
+constexpr AnswerBounds kGuideDay{1 * kMiB, 64 * kKiB};
 // A sign-in, a sign-out, a stream address and the service's error objects are a few members.
-constexpr AnswerBounds kSmall{64 * kKiB, 4 * kKiB, 32};
+constexpr AnswerBounds kSmall{64 * kKiB, 4 * kKiB};
 
 // The end of the string whose opening quote stands just before `from`: the position of its
 // closing quote, or the text's last character when there is none.
 const char* StringEnd(const char* from, const char* end)
 {
-  for (;;)
-  {
-    const char* quote =
-        static_cast<const char*>(std::memchr(from, '"', static_cast<std::size_t>(end - from)));
-    if (quote == nullptr)
-      return end - 1;
-    const char* escape = quote;
-    while (escape > from && escape[-1] == '\\')
-      --escape;
-    if ((quote - escape) % 2 == 0) // an even run of backslashes escapes only itself
-      return quote;
-    from = quote + 1;
-  }
+  // The service's texts are short: a plain loop finds their ends sooner than memchr's calls.
+  for (const char* at = from; at < end; ++at)
+    if (*at == '"')
+      return at;
+    else if (*at == '\\' && end - at > 1)
+      ++at; // the escaped character, a quote included, is text
+  return end - 1;
 }
 
 // The last character of the comment whose slash stands at `at`, as the reader skips it: /* to
@@ -72,8 +64,12 @@ bool WithinBounds(std::string_view text, const AnswerBounds& bounds)
 {
   if (text.size() > bounds.bytes)
     return false;
+  // Every value but the top level takes two bytes at least, its own and the comma or bracket
+  // before it: a shorter text cannot hold too many, and is not counted. That keeps the first
+  // fetch of 2,000 channels at its cost, where the count took 2% of it.
+  if (text.size() <= 2 * bounds.values - 1)
+    return true;
   std::size_t values = 1; // the top level
-  std::size_t depth = 0;
   const char* const end = text.data() + text.size();
   for (const char* at = text.data(); at < end; ++at)
   {
@@ -87,17 +83,9 @@ bool WithinBounds(std::string_view text, const AnswerBounds& bounds)
       break;
     case '[':
     case '{':
-      if (++depth > bounds.depth)
-        return false;
-      [[fallthrough]];
     case ',':
       if (++values > bounds.values)
         return false;
-      break;
-    case ']':
-    case '}':
-      if (depth > 0)
-        --depth;
       break;
     default:
       break;

@@ -11,18 +11,18 @@ namespace tavro
 // some fifty times its size. A function's answers are bounded in bytes and in values, each a few
 // times the largest real answer, so that the parse of any body that passes stays well under
 // 128 MiB.
+// Nesting is bounded by the reader itself, which gives up past 1,000 levels.
 struct AnswerBounds
 {
   std::size_t bytes;  // the body's size
   std::size_t values; // the JSON values it holds
-  std::size_t depth;  // how deep arrays and objects nest
 };
 
 // The bounds of the named API function's answers.
 const AnswerBounds& BoundsOf(std::string_view function);
 
-// True when the text is no larger, holds no more values and nests no deeper than the bounds
-// allow, counted in one pass without parsing: each comma and each opening bracket outside strings
-// and comments starts a value (an empty array or object counts one more than it holds).
+// True when the text is no larger and holds no more values than the bounds allow, counted in one
+// pass without parsing: each comma and each opening bracket outside strings and comments starts
+// a value (an empty array or object counts one more than it holds).
 bool WithinBounds(std::string_view text, const AnswerBounds& bounds);
 } // namespace tavro

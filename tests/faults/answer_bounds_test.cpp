@@ -8,10 +8,9 @@
 #include <json/json.h>
 
 #include "answer_bounds.h"
+#include "call_fixture.h"
 #include "fake_data.h"
-#include "fault_cases.h"
 #include "hostile_answers.h"
-#include "service_fixture.h"
 
 namespace
 {
@@ -76,19 +75,10 @@ const BoundsCase kCases[] = {
     {"real_one_value_past", false, 1, 0},  {"real_one_byte_past", false, 0, 1},
 };
 
-class AnswerBoundsTest : public AddonTest,
-                         public ::testing::WithParamInterface<std::tuple<Call, int>>
+class AnswerBoundsTest : public CallTest
 {
 protected:
-  void SetUp() override
-  {
-    AddonTest::SetUp();
-    fake.SetGuideAnchor(kGuideDay);
-    if (call() != Call::Login)
-      CreateSignedIn();
-  }
-  Call call() const { return std::get<0>(GetParam()); }
-  const BoundsCase& boundsCase() const { return kCases[std::get<1>(GetParam())]; }
+  const BoundsCase& boundsCase() const { return kCases[caseIndex()]; }
 
   std::string Body() const
   {
@@ -148,9 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The count before the parse sees what the reader sees: commas and brackets inside strings and
 // comments start no value, and a quote inside a comment hides none that follow.
-TEST(AnswerBoundsCount, CountsTheValuesAndNestingThatTheReaderFinds)
+TEST(AnswerBoundsCount, CountsTheValuesThatTheReaderFinds)
 {
-  const AnswerBounds bounds{64, 4, 2};
+  const AnswerBounds bounds{64, 4};
   const struct
   {
     const char* text;
@@ -164,8 +154,8 @@ TEST(AnswerBoundsCount, CountsTheValuesAndNestingThatTheReaderFinds)
       {"[0/*,[,{,*/]", true},
       {R"([0/*"*/,0,0,0/*"*/])", false},
       {"[0//\"\n,0,0,0//\"\n]", false},
-      {"[[0]]", true},
-      {"[[[0]]]", false},
+      {"[[0,0]]", true},
+      {"[[[0,0]]]", false},
       {"[0,0,\"unended", true},
   };
   for (const auto& c : cases)

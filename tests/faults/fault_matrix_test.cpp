@@ -4,23 +4,14 @@
 #include <string>
 #include <tuple>
 
-#include "fault_cases.h"
-#include "service_fixture.h"
+#include "call_fixture.h"
 
 namespace
 {
-class FaultMatrix : public AddonTest, public ::testing::WithParamInterface<std::tuple<Call, int>>
+class FaultMatrix : public CallTest
 {
 protected:
-  void SetUp() override
-  {
-    AddonTest::SetUp();
-    fake.SetGuideAnchor(kGuideDay);
-    if (call() != Call::Login)
-      CreateSignedIn();
-  }
-  Call call() const { return std::get<0>(GetParam()); }
-  const FaultCase& fault() const { return FaultCases()[std::get<1>(GetParam())]; }
+  const FaultCase& fault() const { return FaultCases()[caseIndex()]; }
 
   // Runs the host operation that makes the function's request; true when the host got a full
   // result. A sign-out shows the host nothing: there the service tells whether a session ended.
