@@ -41,6 +41,13 @@ void FakeService::Impl::Listen(int wantedPort)
   server->set_read_timeout(2);
   server->Get(".*",
               [this](const httplib::Request& in, httplib::Response& out) { Handle(in, out); });
+  int listening = -1;
+  server->set_socket_options(
+      [&listening](socket_t socket)
+      {
+        httplib::default_socket_options(socket);
+        listening = socket;
+      });
   if (wantedPort == 0)
     port = server->bind_to_any_port("127.0.0.1");
   else
@@ -48,6 +55,10 @@ void FakeService::Impl::Listen(int wantedPort)
   if (port <= 0)
     throw std::runtime_error("fake service: cannot listen on 127.0.0.1:" +
                              std::to_string(wantedPort));
+  // cpp-httplib listens with a queue of 5: eight host threads that connect at once overflow it,
+  // and the system tries a dropped connection again only a second later.
+  if (listening >= 0)
+    ::listen(listening, 64);
   {
     std::lock_guard<std::mutex> lock(mutex);
     stopping = false;
