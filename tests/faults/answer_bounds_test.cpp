@@ -8,6 +8,7 @@
 #include <json/json.h>
 
 #include "answer_bounds.h"
+#include "answer_targets.h"
 #include "call_fixture.h"
 #include "fake_data.h"
 #include "hostile_answers.h"
@@ -18,20 +19,11 @@ using tavro::AnswerBounds;
 using tavro_fake::HostileShape;
 
 // The JSON values of the text, as a reader that keeps them all holds them.
-size_t ValueCount(const Json::Value& value)
-{
-  size_t count = 1;
-  if (value.isArray() || value.isObject())
-    for (const Json::Value& element : value)
-      count += ValueCount(element);
-  return count;
-}
-
 size_t ValueCount(const std::string& text)
 {
   Json::Value root;
   EXPECT_TRUE(Json::Reader().parse(text, root)) << text.substr(0, 200);
-  return ValueCount(root);
+  return tavro_fuzz::ValueCount(root);
 }
 
 // A real answer (an object) with a member of zeros and spaces added, to `values` and `bytes`.
@@ -93,26 +85,6 @@ protected:
     EXPECT_EQ(bytes, body.size());
     return body;
   }
-
-  // The host operation that reads the function's answer; true when the host got a full result.
-  bool RunCall()
-  {
-    switch (call())
-    {
-    case Call::Login:
-      return host.Create() == 0;
-    case Call::ChannelList:
-      return host.ChannelsAmount() > 0;
-    case Call::Epg:
-    {
-      std::vector<pvrhost::EpgRecord> records;
-      EXPECT_EQ(0, host.Guide(GuideChannel(), kWindowStart, kWindowEnd, records));
-      return !records.empty();
-    }
-    default:
-      return host.Stream(GuideChannel()).has_value();
-    }
-  }
 };
 
 TEST_P(AnswerBoundsTest, ReadsWithinTheBoundsAndDropsPastThem)
@@ -124,6 +96,7 @@ TEST_P(AnswerBoundsTest, ReadsWithinTheBoundsAndDropsPastThem)
   EXPECT_EQ(std::vector<std::string>{FunctionName(call())}, Functions(fake));
 
   fake.ClearRequests();
+  host.ClearNotifications();
   if (call() == Call::Login)
     host.Destroy();
   EXPECT_TRUE(RunCall()) << "the next call, answered normally";

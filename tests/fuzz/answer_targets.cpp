@@ -59,15 +59,6 @@ bool StreamUrl(const std::string& answer)
   return IsPlayerAddress(serviceUrl, tavro::RewriteStreamUrl(serviceUrl)) &&
          IsPlayerAddress(answer, tavro::RewriteStreamUrl(answer));
 }
-size_t ValueCount(const Json::Value& value)
-{
-  size_t count = 1;
-  if (value.isArray() || value.isObject())
-    for (const Json::Value& element : value)
-      count += ValueCount(element);
-  return count;
-}
-
 // The count before the parse never lets through more values than the reader then keeps: a text
 // that parses to n values is past a bound of n - 1.
 bool AnswerBounds(const std::string& answer)
@@ -86,6 +77,15 @@ const std::vector<Target>& Targets()
       {"login", Login},    {"session_expired", SessionExpired}, {"channel_list", ChannelList},
       {"epg_day", EpgDay}, {"stream_url", StreamUrl},           {"answer_bounds", AnswerBounds}};
   return targets;
+}
+
+std::size_t ValueCount(const Json::Value& value)
+{
+  std::size_t count = 1;
+  if (value.isArray() || value.isObject())
+    for (const Json::Value& element : value)
+      count += ValueCount(element);
+  return count;
 }
 
 const Target* FindTarget(const std::string& name)
