@@ -3,6 +3,7 @@
 
 #include <json/value.h>
 
+#include "answer_bounds.h"
 #include "json_read.h"
 #include "request_text.h"
 #include "tavro_answers.h"
@@ -30,15 +31,29 @@ bool TavroTV::Login(const std::string& login, const std::string& password)
 {
   const ParamList params{{"login", login}, {"pass", password}};
   Json::Value root;
-  if (!CallApiFunction("login", params, root))
-    return false;
-  const std::optional<tavro::SessionCookie> cookie = tavro::ReadLoginAnswer(root);
+  std::optional<tavro::SessionCookie> cookie;
+  if (CallApiFunction("login", params, root))
+    cookie = tavro::ReadLoginAnswer(root);
+  // The cookie and the count change together: a thread that sees the new count also sends the
+  // new cookie. A refused sign-in counts too, so the threads that waited for it repeat their
+  // calls once, as one thread would, and do not each try again.
+  const std::lock_guard<std::mutex> lock(m_sessionMutex);
+  ++m_signIns;
   if (!cookie)
     return false;
-  const std::lock_guard<std::mutex> lock(m_sessionMutex);
   m_sessionCookie[cookie->name] = cookie->value;
-  ++m_signIns;
   return true;
+}
+
+void TavroTV::RenewSession(unsigned signInsSent)
+{
+  // Threads whose requests met the same expiry need one new session, not one each: a service
+  // that keeps one session per account ends the first new session at the second sign-in, before
+  // its thread has repeated its call. The first thread here signs in; those that met the same
+  // expiry wait, then find a sign-in made since their requests left and only repeat them.
+  const std::lock_guard<std::mutex> lock(m_renewalMutex);
+  if (CurrentSession().signIns == signInsSent)
+    Login(m_login, m_password);
 }
 
 void TavroTV::Logout()
@@ -58,22 +73,31 @@ bool TavroTV::CallApiFunction(const std::string& name, const ParamList& params, 
                               std::string* text)
 {
   const std::string url = tavro::BuildApiUrl(name, params);
+  const tavro::AnswerBounds& bounds = tavro::BoundsOf(name);
   const Session sent = CurrentSession();
-  std::string answer = SendHttpRequest(url, sent.cookies);
+  std::string answer = FetchAnswer(url, sent.cookies, bounds);
   bool parsed = tavro::ParseJson(answer, root);
   // A "login" answer never starts another sign-in, so renewals cannot nest.
   if (name != "login" && parsed && tavro::IsSessionExpiredAnswer(root))
   {
-    // Threads whose requests met the same expiry need one new session, not one each: a thread
-    // that finds the session renewed since its request left only repeats the request.
-    if (CurrentSession().signIns == sent.signIns)
-      Login(m_login, m_password);
-    answer = SendHttpRequest(url, CurrentSession().cookies);
+    RenewSession(sent.signIns);
+    answer = FetchAnswer(url, CurrentSession().cookies, bounds);
     parsed = tavro::ParseJson(answer, root);
   }
   if (text != nullptr)
     *text = std::move(answer);
   return parsed;
+}
+
+// An answer past the function's bounds is dropped unparsed, like one that does not parse: on a
+// phone, the parse of some megabytes of tiny values would get the media center killed for memory.
+std::string TavroTV::FetchAnswer(const std::string& url, const ParamList& cookies,
+                                 const tavro::AnswerBounds& bounds) const
+{
+  std::string answer = SendHttpRequest(url, cookies, bounds.bytes);
+  if (!tavro::WithinBounds(answer, bounds))
+    std::string().swap(answer);
+  return answer;
 }
 
 TavroTV::Session TavroTV::CurrentSession() const

@@ -14,6 +14,10 @@ namespace Json
 {
 class Value;
 }
+namespace tavro
+{
+struct AnswerBounds;
+}
 
 // The service refused the sign-in at construction.
 class AuthFailedException : public std::exception
@@ -53,7 +57,7 @@ public:
   std::string CallApiFunction(const std::string& name, const ParamList& params);
 
 private:
-  // The cookies as they stand, and how many sign-ins have set them so far.
+  // The cookies as they stand, and how many sign-ins, refused ones too, have been made so far.
   struct Session
   {
     ParamList cookies;
@@ -70,8 +74,21 @@ private:
   bool FillChannelList();
   ChannelList FetchChannelList(size_t& answerBytes);
   bool Login(const std::string& login, const std::string& password);
+  // Signs in again unless a sign-in was made since the expired request left with signInsSent.
+  void RenewSession(unsigned signInsSent);
   void Logout();
-  std::string SendHttpRequest(const std::string& url, const ParamList& cookies) const;
+  // The answer's body; empty when it is past the bounds.
+  std::string FetchAnswer(const std::string& url, const ParamList& cookies,
+                          const tavro::AnswerBounds& bounds) const;
+  // The answer's body, empty when it would pass maxBytes.
+  std::string SendHttpRequest(const std::string& url, const ParamList& cookies,
+                              size_t maxBytes) const;
+  // What CurlWriteData appends to, and how far.
+  struct Download
+  {
+    std::string* body;
+    size_t maxBytes;
+  };
   static size_t CurlWriteData(void* buffer, size_t size, size_t nmemb, void* userp);
 
   std::string m_login;
@@ -81,6 +98,8 @@ private:
   // Guards the session cookie and the sign-in count: the host calls from several threads, and a
   // renewal writes the cookie that every exchange sends. Never held during an exchange.
   mutable std::mutex m_sessionMutex;
+  // Held across a renewal's check and its sign-in, and by nothing else: only renewals wait on it.
+  std::mutex m_renewalMutex;
   ChannelList m_channelList;
   // Set once m_channelList is filled, after which it is read without a lock. The fill holds
   // m_catalogueMutex through its exchange: every catalogue question needs the catalogue anyway.

@@ -1,5 +1,7 @@
-// One HTTP GET through libcurl, with its own handle.
+// One HTTP GET through libcurl, with its own handle and its redirects followed here.
+#include <cctype>
 #include <memory>
+#include <optional>
 
 #include <curl/curl.h>
 
@@ -15,18 +17,63 @@ struct CurlHandleCleanup
 };
 typedef std::unique_ptr<CURL, CurlHandleCleanup> CurlHandle;
 
-constexpr size_t kMaxAnswerSize = TAVRO_MAX_ANSWER_SIZE;
+struct CurlUrlCleanup
+{
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
 
-// Bounds that keep one request from blocking the media center for ever: connecting ends, a
-// redirect chain ends, and a transfer that delivers nothing for a while is aborted. No total
+// Where an address leads: its host, in lower case as names compare without case, and its port.
+struct Origin
+{
+  std::string host;
+  std::string port;
+  bool operator==(const Origin& other) const { return host == other.host && port == other.port; }
+};
+
+std::string UrlPart(CURLU* url, CURLUPart what, unsigned flags)
+{
+  char* part = nullptr;
+  if (curl_url_get(url, what, &part, flags) != CURLUE_OK || part == nullptr)
+    return std::string();
+  std::string text = part;
+  curl_free(part);
+  return text;
+}
+
+// The origin of a plain HTTP address; none for any other scheme or an address that is none.
+std::optional<Origin> HttpOrigin(const char* address)
+{
+  std::unique_ptr<CURLU, CurlUrlCleanup> url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, address, 0) != CURLUE_OK)
+    return std::nullopt;
+  std::string scheme = UrlPart(url.get(), CURLUPART_SCHEME, 0);
+  Origin origin{UrlPart(url.get(), CURLUPART_HOST, 0),
+                UrlPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT)};
+  for (std::string* text : {&scheme, &origin.host})
+    for (char& c : *text)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (scheme != "http" || origin.host.empty())
+    return std::nullopt;
+  return origin;
+}
+
+// The service's own host and port, the only ones that see the session cookie.
+const std::optional<Origin>& ServiceOrigin()
+{
+  static const std::optional<Origin> origin = HttpOrigin(TAVRO_API_BASE_URL);
+  return origin;
+}
+
+// Bounds that keep one request from blocking the media center for ever: connecting ends and a
+// transfer that delivers nothing for a while is aborted (the redirect chain is bounded where it
+// is followed). No total
 // time-out is set, which could cut a slow but live answer. The connect bound covers the name
 // look-up only with libcurl's threaded resolver, which Debian's libcurl has.
-void SetSafetyBounds(CURL* handle)
+void SetSafetyBounds(CURL* handle, size_t maxBytes)
 {
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, long{TAVRO_CONNECT_TIMEOUT});
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, long{TAVRO_MAX_REDIRECTS});
-  // An answer that announces more than the cap is refused before its body comes.
-  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{kMaxAnswerSize});
+  // An answer that announces more than its bound is refused before its body comes.
+  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long{TAVRO_LOW_SPEED_TIME});
   // The host is multi-threaded: libcurl must not use signals for its name look-ups.
@@ -34,34 +81,59 @@ void SetSafetyBounds(CURL* handle)
 }
 } // namespace
 
-std::string TavroTV::SendHttpRequest(const std::string& url, const ParamList& cookies) const
+// libcurl would send CURLOPT_COOKIE to every host of a redirect chain, and the session cookie is
+// the account's for as long as it lives: the chain is followed here instead, hop by hop on the
+// one handle, and each hop carries the cookie only when it goes to the service's host and port.
+std::string TavroTV::SendHttpRequest(const std::string& url, const ParamList& cookies,
+                                     size_t maxBytes) const
 {
   std::string body;
+  Download download{&body, maxBytes};
   CurlHandle handle(curl_easy_init());
   if (!handle)
     return body;
   const std::string cookieText = tavro::BuildCookieText(cookies);
-  curl_easy_setopt(handle.get(), CURLOPT_URL, url.c_str());
-  curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &TavroTV::CurlWriteData);
-  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(handle.get(), CURLOPT_COOKIE, cookieText.c_str());
-  SetSafetyBounds(handle.get());
-  // A failed transfer leaves what arrived so far; the answer's reader decides what it is.
-  curl_easy_perform(handle.get());
-  return body;
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &download);
+  SetSafetyBounds(handle.get(), maxBytes);
+  std::string address = url;
+  for (int hop = 0;; ++hop)
+  {
+    const std::optional<Origin> origin = HttpOrigin(address.c_str());
+    if (!origin)
+      return std::string(); // only plain HTTP is followed
+    const bool service = ServiceOrigin() && *origin == *ServiceOrigin();
+    curl_easy_setopt(handle.get(), CURLOPT_URL, address.c_str());
+    curl_easy_setopt(handle.get(), CURLOPT_COOKIE, service ? cookieText.c_str() : nullptr);
+    body.clear(); // only the last response's body is the answer
+    // A failed transfer leaves what arrived so far; the answer's reader decides what it is.
+    const CURLcode result = curl_easy_perform(handle.get());
+    long status = 0;
+    char* next = nullptr;
+    if (result != CURLE_OK ||
+        curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
+        status < 300 || status > 399 ||
+        curl_easy_getinfo(handle.get(), CURLINFO_REDIRECT_URL, &next) != CURLE_OK ||
+        next == nullptr)
+      return body;
+    if (hop == TAVRO_MAX_REDIRECTS)
+      return std::string(); // a chain that does not end is no answer
+    address = next;
+  }
 }
 
-// An answer that cannot be held whole is no answer: what arrived is dropped, its memory given
-// back, and returning 0 makes libcurl abort the transfer. On a phone a huge body parsed by
-// jsoncpp gets the media center killed for memory, which is no exception that we could catch.
+// An answer past its bound is no answer: what arrived is dropped, its memory given back, and
+// returning 0 makes libcurl abort the transfer. On a phone a huge body parsed by jsoncpp gets the
+// media center killed for memory, which is no exception that we could catch.
 size_t TavroTV::CurlWriteData(void* buffer, size_t size, size_t nmemb, void* userp)
 {
-  std::string& body = *static_cast<std::string*>(userp);
+  Download& download = *static_cast<Download*>(userp);
+  std::string& body = *download.body;
   const size_t bytes = size * nmemb;
   try
   {
-    if (bytes <= kMaxAnswerSize - body.size())
+    if (bytes <= download.maxBytes - body.size())
     {
       body.append(static_cast<const char*>(buffer), bytes);
       return bytes;

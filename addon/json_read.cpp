@@ -25,8 +25,9 @@ bool ParseJson(const std::string& text, Json::Value& root)
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Json::Reader reader;
 #pragma GCC diagnostic pop
-    // The text is parsed where it lies: the string overload would first copy it whole.
-    return reader.parse(text.data(), text.data() + text.size(), root);
+    // The text is parsed where it lies: the string overload would first copy it whole. Comments
+    // are skipped, not kept: kept, each would cost a block beside its value.
+    return reader.parse(text.data(), text.data() + text.size(), root, false);
   }
   catch (const std::exception&)
   {

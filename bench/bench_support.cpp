@@ -131,4 +131,11 @@ void SetRow(benchmark::State& state, const std::string& title, const std::string
   state.counters[RowCounter("floor", index)] = floor;
   state.counters[RowCounter("goal", index)] = goal;
 }
+
+void SetMarginRow(benchmark::State& state, const std::string& title, const std::string& unit,
+                  double addon, double floor, double margin, int index)
+{
+  SetRow(state, title, unit, addon, floor, 0, index);
+  state.counters[RowCounter("margin", index)] = margin;
+}
 } // namespace bench

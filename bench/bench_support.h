@@ -48,6 +48,9 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start)
 // A run may leave several rows, numbered from 0 in the order they are to appear.
 void SetRow(benchmark::State& state, const std::string& title, const std::string& unit,
             double addon, double floor, double goal, int index = 0);
+// A row whose goal is that the add-on's value exceeds the floor's by at most `margin`.
+void SetMarginRow(benchmark::State& state, const std::string& title, const std::string& unit,
+                  double addon, double floor, double margin, int index = 0);
 // The counter name of a row's value: "addon", "addon_1", ...
 std::string RowCounter(const char* name, int index);
 } // namespace bench

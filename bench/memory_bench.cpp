@@ -1,4 +1,6 @@
-// Memory: what the cached catalogue keeps resident, and the peak of fetching it.
+// Memory: what the cached catalogue keeps resident, the peak of fetching it, and the peak of
+// reading the worst answer that the add-on lets through.
+#include <algorithm>
 #include <string>
 
 #include "bench_support.h"
@@ -62,7 +64,43 @@ void MemoryPeak(benchmark::State& state)
                     std::to_string(sizes.answer / kMiB).substr(0, 4) + " MiB) vs. floor's peak",
                 "MiB", addon.peakBytes / kMiB, floor.peakBytes / kMiB, 1.10);
 }
+
+// The peak while the add-on reads the worst answer of each function that its bounds let through,
+// in each hostile shape, against the peak of fetching a real catalogue of 20,000 channels. The
+// first row is the worst of all; the others give each function's worst.
+void MemoryPeakHostile(benchmark::State& state)
+{
+  const char* const functions[] = {"channel_list", "epg", "get_url", "login"};
+  const char* const kinds[] = {"catalogue", "guide day", "stream address", "sign-in"};
+  const int shapes = 3; // tavro_fake::HostileShape's
+  double worst[4] = {0, 0, 0, 0};
+  bench::MemoryUse real;
+  bool ok = true;
+  for (auto _ : state)
+  {
+    real = bench::ProbeMemory("addon", 20000, 500);
+    for (int f = 0; f < 4; ++f)
+      for (int shape = 0; shape < shapes; ++shape)
+      {
+        const bench::MemoryUse use =
+            bench::ProbeMemory(std::string("hostile:") + functions[f], shape, 0);
+        ok = ok && use.ok;
+        worst[f] = std::max(worst[f], use.peakBytes);
+      }
+  }
+  if (!real.ok || !ok)
+    return state.SkipWithError("the memory probe failed");
+  const double all = *std::max_element(worst, worst + 4);
+  bench::SetMarginRow(state,
+                      "Memory peak reading the worst answer let through vs. fetching 20000 "
+                      "channels",
+                      "MiB", all / kMiB, real.peakBytes / kMiB, 128);
+  for (int f = 0; f < 4; ++f)
+    bench::SetRow(state, std::string("… worst ") + kinds[f] + " answer", "MiB", worst[f] / kMiB,
+                  real.peakBytes / kMiB, 0, f + 1);
+}
 } // namespace
 
 BENCHMARK(MemoryRetained)->Args({20000, 500})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoryPeak)->Args({20000, 500})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoryPeakHostile)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -9,23 +9,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "answer_bounds.h"
 #include "bench_support.h"
 #include "host.h"
+#include "hostile_answers.h"
 #include "proxy_route.h"
 
 namespace bench
 {
 namespace
 {
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+// A channel and day of the fake's guide: only the scripted answer comes back for them.
+constexpr int kHostileChannel = 101;
+constexpr long long kHostileDay = 1393977600; // 5 March 2014, 00:00 UTC
+
+// The bytes that malloc has handed out.
 double HeapInUse()
 {
   const struct mallinfo2 info = mallinfo2();
   return static_cast<double>(info.uordblks + info.hblkhd); // large blocks are mapped apart
 }
 
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
 double StatusBytes(const char* field)
 {
   std::ifstream status("/proc/self/status");
@@ -47,7 +56,7 @@ bool ResetPeak()
 }
 
 // The fake service runs in a child, started before this process has any thread of its own.
-pid_t ForkService(int channels, int groups, int& port)
+pid_t ForkService(const std::function<void(tavro_fake::FakeService&)>& setup, int& port)
 {
   int fds[2];
   if (pipe(fds) != 0)
@@ -57,7 +66,7 @@ pid_t ForkService(int channels, int groups, int& port)
   {
     close(fds[0]);
     tavro_fake::FakeService fake;
-    fake.ScriptAlways("channel_list", tavro_fake::CatalogueJson(MakeCatalogue(channels, groups)));
+    setup(fake);
     fake.Start();
     const int started = fake.Port();
     if (write(fds[1], &started, sizeof(started)) != sizeof(started))
@@ -87,17 +96,53 @@ template <typename Fetch> MemoryUse Measure(Fetch fetch)
   return use;
 }
 
-MemoryUse MeasureAddon()
+// Creates the add-on (the sign-in also brings libcurl to its working size) and measures `call`.
+template <typename Call> MemoryUse MeasureAddonCall(Call call)
 {
   pvrhost::Host host;
   std::string error;
-  if (!LoadSignedOut(host, error))
+  if (!LoadSignedOut(host, error) || host.Create() != 0)
     return MemoryUse();
-  if (host.Create() != 0) // the sign-in also brings libcurl to its working size
-    return MemoryUse();
-  const MemoryUse use = Measure([&] { return host.ChannelsAmount() > 0; });
+  const MemoryUse use = Measure([&] { return call(host); });
   host.Destroy();
   return use;
+}
+
+MemoryUse MeasureAddon()
+{
+  return MeasureAddonCall([](pvrhost::Host& host) { return host.ChannelsAmount() > 0; });
+}
+
+// The call that reads the function's answer. A hostile sign-in answer is met in a renewal: the
+// session of the first, scripted sign-in is none that the fake knows, so the tuning meets code 11.
+MemoryUse MeasureHostile(const std::string& function)
+{
+  return MeasureAddonCall(
+      [&](pvrhost::Host& host)
+      {
+        std::vector<pvrhost::EpgRecord> records;
+        if (function == "channel_list")
+          host.ChannelsAmount();
+        else if (function == "epg")
+          host.Guide(kHostileChannel, kHostileDay, kHostileDay + 86400, records);
+        else
+          host.Stream(kHostileChannel);
+        return true;
+      });
+}
+
+void ScriptHostile(tavro_fake::FakeService& fake, const std::string& function, int shape)
+{
+  const tavro::AnswerBounds& bounds = tavro::BoundsOf(function);
+  std::string body = tavro_fake::HostileAnswer(
+      function, static_cast<tavro_fake::HostileShape>(shape), bounds.bytes, bounds.values);
+  if (function == "login")
+  {
+    fake.Script("login", R"({"sid":"unknown","sid_name":"TAVROSID"})");
+    fake.Script("login", std::move(body));
+  }
+  else
+    fake.ScriptAlways(function, std::move(body));
 }
 
 MemoryUse MeasureFloor()
@@ -115,12 +160,24 @@ MemoryUse MeasureFloor()
 
 int RunMemoryProbe(const std::string& subject, int channels, int groups)
 {
+  // "hostile:FUNCTION" reads the function's worst answer of the shape numbered `channels`.
+  const std::string hostile = subject.rfind("hostile:", 0) == 0 ? subject.substr(8) : "";
   int port = 0;
-  const pid_t service = ForkService(channels, groups, port);
+  const pid_t service = ForkService(
+      [&](tavro_fake::FakeService& fake)
+      {
+        if (!hostile.empty())
+          return ScriptHostile(fake, hostile, channels);
+        fake.ScriptAlways("channel_list",
+                          tavro_fake::CatalogueJson(MakeCatalogue(channels, groups)));
+      },
+      port);
   if (service < 0)
     return 1;
   test_support::RouteRequestsToPort(port);
-  const MemoryUse use = subject == "floor" ? MeasureFloor() : MeasureAddon();
+  const MemoryUse use = !hostile.empty()     ? MeasureHostile(hostile)
+                        : subject == "floor" ? MeasureFloor()
+                                             : MeasureAddon();
   kill(service, SIGTERM);
   waitpid(service, nullptr, 0);
   std::printf("%d %.0f %.0f %.0f %.0f\n", use.ok ? 1 : 0, use.retainedBytes, use.peakBytes,

@@ -35,6 +35,9 @@ std::string Number(double value, const std::string& unit)
 
 std::string Verdict(const Row& row, double ratio)
 {
+  if (row.margin > 0)
+    return std::string(row.addon - row.floor <= row.margin ? "yes" : "**no**") + " (≤ +" +
+           Number(row.margin, row.unit) + ")";
   char limit[32];
   std::snprintf(limit, sizeof(limit), "%.2f", row.goal);
   if (row.goal <= 0)
@@ -70,6 +73,7 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
       row.addon = CounterOf(run, RowCounter("addon", index));
       row.floor = CounterOf(run, RowCounter("floor", index));
       row.goal = CounterOf(run, RowCounter("goal", index));
+      row.margin = CounterOf(run, RowCounter("margin", index));
       m_rows.push_back(row);
     }
   }

@@ -12,6 +12,7 @@ struct Row
 {
   std::string title, unit, error;
   double addon = 0, floor = 0, goal = 0; // goal 0: reported only
+  double margin = 0; // when not 0 the goal: the add-on at most this much above the floor
 };
 
 class TableReporter : public benchmark::ConsoleReporter

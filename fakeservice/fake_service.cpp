@@ -41,6 +41,13 @@ void FakeService::Impl::Listen(int wantedPort)
   server->set_read_timeout(2);
   server->Get(".*",
               [this](const httplib::Request& in, httplib::Response& out) { Handle(in, out); });
+  int listening = -1;
+  server->set_socket_options(
+      [&listening](socket_t socket)
+      {
+        httplib::default_socket_options(socket);
+        listening = socket;
+      });
   if (wantedPort == 0)
     port = server->bind_to_any_port("127.0.0.1");
   else
@@ -48,6 +55,10 @@ void FakeService::Impl::Listen(int wantedPort)
   if (port <= 0)
     throw std::runtime_error("fake service: cannot listen on 127.0.0.1:" +
                              std::to_string(wantedPort));
+  // cpp-httplib listens with a queue of 5: eight host threads that connect at once overflow it,
+  // and the system tries a dropped connection again only a second later.
+  if (listening >= 0)
+    ::listen(listening, 64);
   {
     std::lock_guard<std::mutex> lock(mutex);
     stopping = false;
@@ -84,6 +95,7 @@ void FakeService::Impl::Handle(const httplib::Request& in, httplib::Response& ou
   const PathKind kind = ParseTarget(in.target, request);
   request.hasCookieHeader = in.has_header("Cookie");
   request.cookie = in.get_header_value("Cookie");
+  request.host = in.get_header_value("Host");
   Answer answer = core.Respond(request, kind);
   std::size_t size = answer.body.size();
   if (answer.fault == Fault::HugeBody || answer.fault == Fault::HugeChunkedBody)
@@ -122,6 +134,9 @@ void FakeService::Impl::Deliver(const httplib::Request& in, const Request& reque
     return;
   case Fault::RedirectLoop:
     out.set_redirect(RedirectTarget(request, "loop/"), 302);
+    return;
+  case Fault::RedirectTo:
+    out.set_redirect(answer.body, 302);
     return;
   case Fault::Stall:
     Stall(out, std::move(answer.body));

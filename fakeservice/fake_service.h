@@ -21,6 +21,7 @@ struct Request
   std::string rawQuery;         // as received, without the '?'; empty if none
   bool hasQuestionMark = false; // the target held a '?'
   std::string target;           // request target as received (absolute or origin form)
+  std::string host;             // the Host header: the name (and port) the client asked for
   bool hasCookieHeader = false;
   std::string cookie;      // Cookie header value as received
   bool redirected = false; // reached through one of the fake's own redirects
@@ -43,6 +44,7 @@ enum class Fault
   // (never by a fault).
   Redirect,
   RedirectLoop,   // 302 to /v2.0/json/loop/<function>?<query>, which redirects to itself for ever
+  RedirectTo,     // 302 to the address given to ScriptRedirect
   Stall,          // headers and a few bytes, then silence until SetStallSeconds or Stop()
   HugeBody,       // a 50 MB body, streamed: an answer that every reader takes, padded
   HugeChunkedBody // the same body in chunks, its length never announced
@@ -90,6 +92,9 @@ public:
                     std::string contentType = "application/json");
   void ScriptFault(const std::string& function, Fault fault);
   void ScriptFaultAlways(const std::string& function, Fault fault);
+  // The next request of the function, to whatever host it went, is redirected to `location`.
+  // Requests reach the fake through http_proxy, so any host name in it comes back here.
+  void ScriptRedirect(const std::string& function, std::string location);
   void ClearScripts();
   void SetStallSeconds(int seconds); // default 60
 
@@ -97,7 +102,12 @@ public:
   // From now on a session dies after serving `requests` authenticated requests (counted from this
   // call for live sessions, from the login for new ones). A value <= 0 lifts the limit.
   void ExpireSessionsAfter(int requests);
+  // Off by default. When on, the service keeps one session per account, as many IPTV services
+  // do: a sign-in ends every earlier session of the same account.
+  void KeepOneSessionPerAccount(bool on);
   int LiveSessions() const;
+  // How many sessions have died of the ExpireSessionsAfter limit, met by a request since.
+  int SessionsExpired() const;
 
   // Replaces the built-in channel_list answer; get_url and the generated guide then serve the
   // channel ids found in it.

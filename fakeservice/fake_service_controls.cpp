@@ -43,6 +43,11 @@ void FakeService::ScriptFaultAlways(const std::string& function, Fault fault)
   m_impl->core.SetAlways(function, Answer{200, "application/json", "", fault});
 }
 
+void FakeService::ScriptRedirect(const std::string& function, std::string location)
+{
+  m_impl->core.Queue(function, Answer{302, "text/html", std::move(location), Fault::RedirectTo});
+}
+
 void FakeService::ClearScripts()
 {
   m_impl->core.ClearScripts();
@@ -62,6 +67,16 @@ void FakeService::ExpireSessions()
 void FakeService::ExpireSessionsAfter(int requests)
 {
   m_impl->core.ExpireSessionsAfter(requests);
+}
+
+void FakeService::KeepOneSessionPerAccount(bool on)
+{
+  m_impl->core.KeepOneSessionPerAccount(on);
+}
+
+int FakeService::SessionsExpired() const
+{
+  return m_impl->core.SessionsExpired();
 }
 
 int FakeService::LiveSessions() const

@@ -17,8 +17,13 @@ const char* kUsage =
     "usage: tavro-fake-service [--port N] [--bind 127.0.0.1] [--catalogue FILE] [--guide DIR]\n"
     "                          [--account LOGIN:PASSWORD]... [--seed N] [--expire-after N]\n"
     "                          [--anchor UNIXTIME] [--cookie-name NAME]\n"
+    "                          [--one-session-per-account]\n"
     "       tavro-fake-service [--port N] --replay DIR   (serves a recording of pvr-host "
-    "--record)\n";
+    "--record)\n"
+    "  --expire-after N            a session dies after N authenticated requests (0: never)\n"
+    "  --one-session-per-account   a sign-in ends every earlier session of the same account,\n"
+    "                              as many IPTV services do (default: sessions live side by "
+    "side)\n";
 
 struct Options
 {
@@ -31,6 +36,7 @@ struct Options
   long long anchor = 0;
   std::string cookieName;
   std::string replayDir;
+  bool oneSessionPerAccount = false;
 };
 
 bool ParseNumber(const std::string& text, long long& value)
@@ -50,6 +56,11 @@ bool ParseOptions(int argc, char** argv, Options& options)
   for (int i = 1; i < argc; ++i)
   {
     const std::string flag = argv[i];
+    if (flag == "--one-session-per-account")
+    {
+      options.oneSessionPerAccount = true;
+      continue;
+    }
     if (i + 1 >= argc)
       return Fail(flag == "--help" ? "" : "missing value after " + flag);
     const std::string value = argv[++i];
@@ -137,6 +148,7 @@ bool Configure(const Options& options, tavro_fake::FakeService& fake)
     fake.SetCookieName(options.cookieName);
   fake.SetSeed(options.seed);
   fake.ExpireSessionsAfter(options.expireAfter);
+  fake.KeepOneSessionPerAccount(options.oneSessionPerAccount);
   fake.SetRequestLog(LogRequest);
   return true;
 }

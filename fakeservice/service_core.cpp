@@ -90,6 +90,7 @@ bool ServiceCore::Authenticate(const Request& request, std::string& sid)
     if (session->second.remaining == 0)
     {
       m_sessions.erase(session);
+      ++m_sessionsExpired;
       return false;
     }
     if (session->second.remaining > 0)
@@ -105,11 +106,16 @@ Answer ServiceCore::Login(const Request& request)
   if (!request.HasParam("login") || !request.HasParam("pass") || account == m_accounts.end() ||
       account->second != request.Param("pass"))
     return Answer{200, "application/json", ErrorJson(12, "Wrong login or password"), Fault::None};
+  // Such a service ends every earlier session of the account: a client that signs in twice for
+  // one expiry loses the session that it got first.
+  if (m_oneSessionPerAccount)
+    for (auto session = m_sessions.begin(); session != m_sessions.end();)
+      session = session->second.login == account->first ? m_sessions.erase(session) : ++session;
   ++m_sessionCounter;
   std::ostringstream sid;
   sid << "s" << std::hex << (0x5eed0000ull + m_sessionCounter) << "f"
       << (m_sessionCounter * 2654435761ull % 0xffffffull);
-  m_sessions[sid.str()] = Session{m_cookieName, m_expireAfter};
+  m_sessions[sid.str()] = Session{m_cookieName, m_expireAfter, account->first};
   Json::Value root(Json::objectValue);
   root["sid"] = sid.str();
   root["sid_name"] = m_cookieName;
@@ -167,6 +173,18 @@ void ServiceCore::ExpireSessionsAfter(int requests)
   m_expireAfter = requests > 0 ? requests : -1;
   for (auto& session : m_sessions)
     session.second.remaining = m_expireAfter;
+}
+
+void ServiceCore::KeepOneSessionPerAccount(bool on)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_oneSessionPerAccount = on;
+}
+
+int ServiceCore::SessionsExpired() const
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_sessionsExpired;
 }
 
 int ServiceCore::LiveSessions() const

@@ -59,7 +59,9 @@ public:
   void ClearScripts();
   void ExpireSessions();
   void ExpireSessionsAfter(int requests);
+  void KeepOneSessionPerAccount(bool on);
   int LiveSessions() const;
+  int SessionsExpired() const;
   void SetCatalogue(std::string json);
   void SetGuideAnchor(std::time_t now);
   void SetSeed(std::uint64_t seed);
@@ -74,6 +76,7 @@ private:
   {
     std::string cookieName;
     int remaining; // authenticated requests left; < 0 means no limit
+    std::string login;
   };
 
   std::optional<Answer> Scripted(const std::string& function, bool allowFaults);
@@ -90,6 +93,8 @@ private:
   std::map<std::string, std::string> m_accounts;
   std::map<std::string, Session> m_sessions;
   int m_expireAfter = -1;
+  int m_sessionsExpired = 0;
+  bool m_oneSessionPerAccount = false;
   std::string m_cookieName = "TAVROSID";
   std::uint64_t m_sessionCounter = 0;
   std::uint64_t m_tokenCounter = 0;

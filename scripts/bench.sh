@@ -42,6 +42,8 @@ What "Floor" is in each row (Ratio is Add-on over Floor):
 - Memory retained, heap in use, resident after malloc_trim: the bytes of text that the catalogue
   holds (names, icon paths, group names).
 - Memory peak: the peak of fetching and parsing the same answer with libcurl and jsoncpp alone.
+- Memory peak reading the worst answer let through, and each kind's worst: the add-on's own peak
+  fetching a real 20,000-channel catalogue; its goal is a difference, at most 128 MiB more.
 - One call through the function table: a plain call of a local function.
 LEGEND
 else

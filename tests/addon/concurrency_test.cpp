@@ -2,6 +2,7 @@
 // (its update, guide and player threads), while the service lets every session expire after a few
 // requests. In the ThreadSanitizer build any data race ends the run.
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -16,6 +17,33 @@ constexpr int kThreads = 8;
 constexpr int kRounds = 12;
 constexpr int kSessionRequests = 7;
 constexpr long long kDay = 1393977600; // 5 March 2014, 00:00 UTC
+
+// Holds each thread until all have come, then lets them go together, round after round.
+class Barrier
+{
+public:
+  explicit Barrier(int threads) : m_threads(threads) {}
+  void Wait()
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const unsigned round = m_round;
+    if (++m_waiting == m_threads)
+    {
+      m_waiting = 0;
+      ++m_round;
+      m_released.notify_all();
+      return;
+    }
+    m_released.wait(lock, [&] { return m_round != round; });
+  }
+
+private:
+  const int m_threads;
+  int m_waiting = 0;
+  unsigned m_round = 0;
+  std::mutex m_mutex;
+  std::condition_variable m_released;
+};
 
 // What the built-in catalogue gives the host.
 struct Catalogue
@@ -162,5 +190,61 @@ TEST_F(ConcurrencyTest, ThreadsMixingEveryRequestWhileSessionsExpire)
   const std::vector<std::string> trail = Functions(fake);
   ASSERT_FALSE(trail.empty());
   EXPECT_EQ("logout", trail.back());
+}
+} // namespace
+
+namespace
+{
+// Against a service that keeps one session per account, a second sign-in for one expiry ends the
+// session that the first one got, and the threads that repeat their call with it get no address.
+// Every round, all threads tune at the same moment; a session serves as many requests as there
+// are threads, so that one sign-in per expiry carries every repeated call of the round.
+class TuneTogetherTest : public AddonTest
+{
+protected:
+  static constexpr int kTuneRounds = 40;
+
+  void SetUp() override
+  {
+    AddonTest::SetUp();
+    fake.KeepOneSessionPerAccount(true);
+    CreateSignedIn();
+    fake.ExpireSessionsAfter(kThreads);
+  }
+
+  void Tune(int thread)
+  {
+    for (int round = 0; round < kTuneRounds; ++round)
+    {
+      const int channel = m_ids[(thread + round) % m_ids.size()];
+      m_barrier.Wait();
+      const char* address = host.StreamRaw(channel);
+      if (address == nullptr || *address == '\0')
+        ++m_failed;
+    }
+  }
+
+  const std::vector<int> m_ids = BuiltIn().ids;
+  Barrier m_barrier{kThreads};
+  std::atomic<int> m_failed{0};
+};
+
+TEST_F(TuneTogetherTest, ThreadsThatMeetOneExpirySignInOnceAndAllGetTheirAddress)
+{
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kThreads; ++thread)
+    threads.emplace_back([this, thread] { Tune(thread); });
+  for (std::thread& thread : threads)
+    thread.join();
+
+  const int signIns = fake.Count("login");
+  const int expiries = fake.SessionsExpired();
+  RecordProperty("sign_ins", signIns);
+  RecordProperty("expiries", expiries);
+  RecordProperty("failed_tunes", m_failed.load());
+  EXPECT_EQ(0, m_failed.load()) << "of " << kThreads * kTuneRounds << " tunes";
+  EXPECT_GT(expiries, 0) << "sessions expired during the run";
+  // The first sign-in, at creation, is not counted here: one sign-in per expiry met.
+  EXPECT_LE(signIns, expiries);
 }
 } // namespace

@@ -1,9 +1,11 @@
 // The service client's session: sign-in, the session cookie, renewal on code 11, sign-out.
+#include <cctype>
 #include <memory>
 
 #include <curl/curl.h>
 
 #include "TavroTV.h"
+#include "build_config.h"
 #include "service_fixture.h"
 
 namespace
@@ -186,6 +188,59 @@ TEST_F(SessionTest, DestructionSignsOutAndRenewsForIt)
   client.reset();
   EXPECT_EQ((Names{"logout", "login", "logout"}), Functions(fake));
 }
+// The session cookie is the account's: a redirect of an API call takes it along only to the
+// service's own host and port. Every hop reaches the fake through the proxy, whatever its name;
+// the hop back to the service answers the call.
+TEST_F(SessionTest, ARedirectCarriesTheCookieOnlyToTheServiceHostAndPort)
+{
+  const std::string base = TAVRO_API_BASE_URL;
+  const std::string authority = base.substr(7, base.find('/', 7) - 7); // after "http://"
+  std::string upper = authority;
+  for (char& c : upper)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string path = base.substr(7 + authority.size()) + "get_url?cid=101";
+  struct Case
+  {
+    std::string authority;
+    bool cookie;
+    std::string host; // as the Host header names it: libcurl leaves out the default port
+  };
+  const Case cases[] = {{"elsewhere.example", false, "elsewhere.example"},
+                        {"elsewhere.example:8080", false, "elsewhere.example:8080"},
+                        {authority + ":8080", false, authority + ":8080"},
+                        {upper, true, upper},
+                        {authority + ":80", true, authority}};
+  auto client = SignIn();
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.authority);
+    fake.ClearRequests();
+    fake.ScriptRedirect("get_url", "http://" + c.authority + path);
+    fake.ScriptRedirect("get_url", base + "get_url?cid=101");
+    const std::string answer = client->CallApiFunction("get_url", {{"cid", "101"}});
+    EXPECT_NE(std::string::npos, answer.find("/live/101/")) << answer;
+    const auto requests = fake.Requests();
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ(0u, requests[0].cookie.rfind("TAVROSID=", 0)) << requests[0].cookie;
+    EXPECT_EQ(c.host, requests[1].host);
+    EXPECT_EQ(c.cookie, requests[1].hasCookieHeader) << requests[1].cookie;
+    if (c.cookie)
+    {
+      EXPECT_EQ(requests[0].cookie, requests[1].cookie);
+    }
+    EXPECT_EQ(requests[0].cookie, requests[2].cookie) << "back at the service";
+  }
+}
+
+TEST_F(SessionTest, OnlyPlainHttpRedirectsAreFollowed)
+{
+  auto client = SignIn();
+  const std::string base = TAVRO_API_BASE_URL;
+  fake.ScriptRedirect("get_url", "https" + base.substr(4) + "get_url?cid=101");
+  EXPECT_EQ("", client->CallApiFunction("get_url", {{"cid", "101"}}));
+  EXPECT_EQ(1u, fake.Requests().size());
+}
+
 // libcurl's own resolver blocks without any bound when signals are off, as they must be in the
 // media center; only an asynchronous one lets the connect bound cover the name look-up.
 TEST(HttpBounds, NameLookUpsRunInAnAsynchronousResolver)

@@ -1,8 +1,11 @@
 // The fuzz targets: each feeds the text to the reader that the add-on runs on that answer.
 #include "answer_targets.h"
 
+#include "answer_bounds.h"
 #include "answer_text.h"
+#include "json_read.h"
 #include "request_text.h"
+#include "tavro_answers.h"
 
 namespace tavro_fuzz
 {
@@ -54,16 +57,33 @@ bool StreamUrl(const std::string& answer)
   return IsPlayerAddress(serviceUrl, tavro::RewriteStreamUrl(serviceUrl)) &&
          IsPlayerAddress(answer, tavro::RewriteStreamUrl(answer));
 }
+// The count before the parse never lets through more values than the reader then keeps: a text
+// that parses to n values is past a bound of n - 1.
+bool AnswerBounds(const std::string& answer)
+{
+  Json::Value root;
+  if (!tavro::ParseJson(answer, root))
+    return true;
+  const size_t values = ValueCount(root);
+  return values < 2 || !tavro::WithinBounds(answer, tavro::AnswerBounds{answer.size(), values - 1});
+}
 } // namespace
 
 const std::vector<Target>& Targets()
 {
-  static const std::vector<Target> targets = {{"login", Login},
-                                              {"session_expired", SessionExpired},
-                                              {"channel_list", ChannelList},
-                                              {"epg_day", EpgDay},
-                                              {"stream_url", StreamUrl}};
+  static const std::vector<Target> targets = {
+      {"login", Login},    {"session_expired", SessionExpired}, {"channel_list", ChannelList},
+      {"epg_day", EpgDay}, {"stream_url", StreamUrl},           {"answer_bounds", AnswerBounds}};
   return targets;
+}
+
+std::size_t ValueCount(const Json::Value& value)
+{
+  std::size_t count = 1;
+  if (value.isArray() || value.isObject())
+    for (const Json::Value& element : value)
+      count += ValueCount(element);
+  return count;
 }
 
 const Target* FindTarget(const std::string& name)

@@ -1,8 +1,11 @@
 // The fuzz targets: one entry function per answer reader, shared by the fuzzers and the replay.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include <json/value.h>
 
 namespace tavro_fuzz
 {
@@ -18,4 +21,8 @@ struct Target
 const std::vector<Target>& Targets();
 // The target of that name, or null.
 const Target* FindTarget(const std::string& name);
+
+// The values of a parsed answer, each array, object, member value and element once: what the
+// reader keeps of it.
+std::size_t ValueCount(const Json::Value& value);
 } // namespace tavro_fuzz

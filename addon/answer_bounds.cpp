@@ -1,0 +1,97 @@
+// How much of an answer the client reads, and the count of values that enforces it.
+#include "answer_bounds.h"
+
+namespace tavro
+{
+namespace
+{
+constexpr std::size_t kKiB = 1024;
+constexpr std::size_t kMiB = 1024 * kKiB;
+
+// A catalogue of 50,000 channels is about 5 MiB and 250,000 values (five a channel); these let
+// through some 90,000 channels. The worst answer at both bounds raises the peak by 88 MiB on
+// x86-64.
+constexpr AnswerBounds kCatalogue{8 * kMiB, 512 * kKiB};
+// A guide day of five-minute programmes is some 40 KiB and 3,000 values.
+constexpr AnswerBounds kGuideDay{1 * kMiB, 64 * kKiB};
+// A sign-in, a sign-out, a stream address and the service's error objects are a few members.
+constexpr AnswerBounds kSmall{64 * kKiB, 4 * kKiB};
+
+// The end of the string whose opening quote stands just before `from`: the position of its
+// closing quote, or the text's last character when there is none.
+const char* StringEnd(const char* from, const char* end)
+{
+  // A backslash escapes the one character after it, as the reader reads it.
+  for (const char* at = from; at < end; ++at)
+    if (*at == '"')
+      return at;
+    else if (*at == '\\' && end - at > 1)
+      ++at; // the escaped character, a quote included, is text
+  return end - 1;
+}
+
+// The last character of the comment whose slash stands at `at`, as the reader skips it: /* to
+// the next */, // to the line's end. A lone slash is no comment, and the text does not parse.
+const char* CommentEnd(const char* at, const char* end)
+{
+  if (end - at < 2)
+    return at;
+  if (at[1] == '*')
+  {
+    for (const char* star = at + 2; end - star >= 2; ++star)
+      if (star[0] == '*' && star[1] == '/')
+        return star + 1;
+    return end - 1;
+  }
+  if (at[1] != '/')
+    return at;
+  const char* line = at + 2;
+  while (line < end && *line != '\n' && *line != '\r')
+    ++line;
+  return line - 1;
+}
+} // namespace
+
+const AnswerBounds& BoundsOf(std::string_view function)
+{
+  if (function == "channel_list")
+    return kCatalogue;
+  if (function == "epg")
+    return kGuideDay;
+  return kSmall;
+}
+
+bool WithinBounds(std::string_view text, const AnswerBounds& bounds)
+{
+  if (text.size() > bounds.bytes)
+    return false;
+  // Every value but the top level takes two bytes at least, its own and the comma or bracket
+  // before it: a shorter text cannot hold too many, and is not counted. That keeps the first
+  // fetch of 2,000 channels at its cost, where the count took 2% of it.
+  if (text.size() <= 2 * bounds.values - 1)
+    return true;
+  std::size_t values = 1; // the top level
+  const char* const end = text.data() + text.size();
+  for (const char* at = text.data(); at < end; ++at)
+  {
+    switch (*at)
+    {
+    case '"':
+      at = StringEnd(at + 1, end);
+      break;
+    case '/': // a quote or bracket inside a comment is none: the reader skips comments whole
+      at = CommentEnd(at, end);
+      break;
+    case '[':
+    case '{':
+    case ',':
+      if (++values > bounds.values)
+        return false;
+      break;
+    default:
+      break;
+    }
+  }
+  return true;
+}
+} // namespace tavro
