@@ -9,15 +9,15 @@ namespace
 // Offsets, sizes and positions are 32-bit.
 constexpr std::size_t kMaxTextBytes = std::numeric_limits<std::uint32_t>::max();
 constexpr std::size_t kMaxChannels = std::numeric_limits<std::int32_t>::max();
-} // namespace
 
-std::size_t ChannelList::NameHash::operator()(std::string_view name) const
+std::uint32_t HashOf(std::string_view name)
 {
   std::uint32_t hash = 2166136261u;
   for (const char byte : name)
     hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
   return hash;
 }
+} // namespace
 
 std::string_view ChannelList::Text(Span span) const
 {
@@ -44,15 +44,29 @@ ChannelList::Positions ChannelList::MemberPositionsOf(std::size_t group) const&
 
 ChannelList::Positions ChannelList::MemberPositions(std::string_view groupName) const&
 {
-  const auto found = m_groupIndex.find(groupName);
-  return found == m_groupIndex.end() ? Positions() : MemberPositionsOf(found->second);
+  if (m_groupSlots.empty())
+    return Positions();
+  const std::size_t mask = m_groupSlots.size() - 1;
+  for (std::size_t slot = HashOf(groupName) & mask; m_groupSlots[slot] != 0;
+       slot = (slot + 1) & mask)
+    if (GroupName(m_groupSlots[slot] - 1) == groupName)
+      return MemberPositionsOf(m_groupSlots[slot] - 1);
+  return Positions();
 }
 
 void ChannelList::IndexGroups()
 {
-  m_groupIndex.reserve(m_groups.size());
+  std::size_t slots = 2;
+  while (slots < 2 * m_groups.size())
+    slots *= 2;
+  m_groupSlots.assign(slots, 0);
   for (std::size_t group = 0; group < m_groups.size(); ++group)
-    m_groupIndex.emplace(GroupName(group), static_cast<std::uint32_t>(group));
+  {
+    std::size_t slot = HashOf(GroupName(group)) & (slots - 1);
+    while (m_groupSlots[slot] != 0)
+      slot = (slot + 1) & (slots - 1);
+    m_groupSlots[slot] = static_cast<std::uint32_t>(group + 1);
+  }
 }
 
 void ChannelList::Builder::StartGroup(std::string_view name)
