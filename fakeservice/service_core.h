@@ -37,7 +37,6 @@ enum class PathKind
 // Fills function, params, query and target fields from a request target in absolute or origin
 // form; the cookie fields are the caller's.
 PathKind ParseTarget(const std::string& target, Request& request);
-std::string PercentDecode(const std::string& text);
 // The Cookie header's NAME=VALUE entries, in order.
 std::vector<std::pair<std::string, std::string>> ParseCookies(const std::string& header);
 

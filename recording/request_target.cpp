@@ -1,4 +1,6 @@
 // A request's function and parameters, read from its target as the service reads them.
+#include "request_target.h"
+
 #include "exchange.h"
 
 namespace tavro_recording
@@ -17,9 +19,18 @@ int HexValue(char c)
     return c - 'a' + 10;
   return -1;
 }
+} // namespace
 
-// '+' stays a plus sign, as the service reads it: the add-on encodes its own.
-std::string Decoded(const std::string& text)
+std::string OriginPart(const std::string& target)
+{
+  const size_t scheme = target.find("://");
+  if (target.empty() || target[0] == '/' || scheme == std::string::npos)
+    return target;
+  const size_t path = target.find('/', scheme + 3);
+  return path == std::string::npos ? "/" : target.substr(path);
+}
+
+std::string PercentDecode(const std::string& text)
 {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i)
@@ -31,23 +42,10 @@ std::string Decoded(const std::string& text)
   }
   return out;
 }
-} // namespace
 
-void ReadTarget(const std::string& target, Exchange& exchange)
+std::vector<std::pair<std::string, std::string>> QueryParams(const std::string& query)
 {
-  std::string origin = target;
-  const size_t scheme = target.find("://");
-  if (!target.empty() && target[0] != '/' && scheme != std::string::npos)
-  {
-    const size_t path = target.find('/', scheme + 3);
-    origin = path == std::string::npos ? "/" : target.substr(path);
-  }
-  const size_t mark = origin.find('?');
-  const std::string path = origin.substr(0, mark);
-  exchange.function =
-      path.compare(0, kBasePath.size(), kBasePath) == 0 ? path.substr(kBasePath.size()) : path;
-  exchange.params.clear();
-  const std::string query = mark == std::string::npos ? "" : origin.substr(mark + 1);
+  std::vector<std::pair<std::string, std::string>> params;
   size_t begin = 0;
   while (begin < query.size())
   {
@@ -57,10 +55,21 @@ void ReadTarget(const std::string& target, Exchange& exchange)
     const std::string pair = query.substr(begin, end - begin);
     const size_t equals = pair.find('=');
     if (!pair.empty())
-      exchange.params.emplace_back(Decoded(pair.substr(0, equals)),
-                                   equals == std::string::npos ? ""
-                                                               : Decoded(pair.substr(equals + 1)));
+      params.emplace_back(PercentDecode(pair.substr(0, equals)),
+                          equals == std::string::npos ? ""
+                                                      : PercentDecode(pair.substr(equals + 1)));
     begin = end + 1;
   }
+  return params;
+}
+
+void ReadTarget(const std::string& target, Exchange& exchange)
+{
+  const std::string origin = OriginPart(target);
+  const size_t mark = origin.find('?');
+  const std::string path = origin.substr(0, mark);
+  exchange.function =
+      path.compare(0, kBasePath.size(), kBasePath) == 0 ? path.substr(kBasePath.size()) : path;
+  exchange.params = QueryParams(mark == std::string::npos ? "" : origin.substr(mark + 1));
 }
 } // namespace tavro_recording
