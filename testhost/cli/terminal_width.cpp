@@ -1,4 +1,5 @@
-// How many cells wide the report may be: the terminal's width, or 80 when stdout is none.
+// How many cells wide the report may be: COLUMNS when it is set, else the terminal's width, or 80
+// when stdout is no terminal.
 #include "terminal_width.h"
 
 #include <cerrno>
@@ -26,10 +27,11 @@ int ColumnsVariable()
 
 int OutputCells()
 {
-  if (isatty(STDOUT_FILENO) != 1)
-    return kDefaultCells;
+  // A width asked for holds for a pipe or a file too, as with ls.
   if (const int columns = ColumnsVariable())
     return columns;
+  if (isatty(STDOUT_FILENO) != 1)
+    return kDefaultCells;
   struct winsize size = {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
     return size.ws_col;

@@ -1,9 +1,9 @@
-// How many cells wide the report may be: the terminal's width, or 80 when stdout is none.
+// How many cells wide the report may be: COLUMNS, the terminal's width, or 80.
 #pragma once
 
 namespace pvrhost_cli
 {
-// COLUMNS, then the terminal's own size, when stdout is a terminal; 80 otherwise (a file, a
-// pipe), and when neither says.
+// COLUMNS when it is set, for a file or a pipe too; else the terminal's own size when stdout is
+// a terminal; else 80.
 int OutputCells();
 } // namespace pvrhost_cli

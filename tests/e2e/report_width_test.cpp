@@ -52,7 +52,8 @@ TEST(ReportWidthTest, ListsAndGridFitTheTerminalOrEightyColumns)
     unsigned short terminalColumns; // 0: stdout is a pipe
     int width;
   } cases[] = {
-      {"a pipe, whatever COLUMNS says", "200", 0, 80},
+      {"a pipe", "", 0, 80},
+      {"a pipe with COLUMNS", "200", 0, 200},
       {"a terminal's own width", "", 120, 120},
       {"COLUMNS over the terminal's", "100", 50, 100},
       {"a narrow terminal", "", 60, 60},
