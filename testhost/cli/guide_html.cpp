@@ -10,6 +10,7 @@ namespace pvrhost_cli
 namespace
 {
 constexpr int kPixelsPerHour = 240;
+constexpr long long kShortBoxPixels = 12; // narrower than one letter and the padding
 constexpr int kHourSeconds = 3600;
 
 // One grid of two columns, the names and the time, as wide as the whole span: the page itself
@@ -44,6 +45,7 @@ white-space:nowrap}
 .p{position:absolute;top:3px;bottom:3px;box-sizing:border-box;min-width:5px;
 border:1px solid #8aa6c1;border-radius:3px;background:#e3edf7;padding:2px 4px;overflow:hidden;
 white-space:nowrap}
+.p.s{z-index:1}
 .p:hover{z-index:1;min-width:max-content;box-shadow:0 1px 4px #0004}
 .p b{display:block;overflow:hidden;text-overflow:ellipsis;font-weight:600}
 .p span{color:#456;font-size:11px}
@@ -76,11 +78,14 @@ std::string Box(const pvrhost::EpgRecord& p, const SessionData& data)
 {
   const long long start = std::max(p.startTime, data.guideStart);
   const long long end = std::min(p.endTime, data.guideEnd);
-  return "<div class=\"p\" style=\"left:" + Px(Pixels(start - data.guideStart)) +
-         ";width:" + Px(std::max(2LL, Pixels(end - start))) + "\" data-start=\"" +
-         std::to_string(p.startTime) + "\" data-end=\"" + std::to_string(p.endTime) +
-         "\" title=\"" + HtmlText(p.title) + "&#10;" + HtmlText(Times(p, true)) + "\"><b>" +
-         HtmlText(p.title) + "</b><span>" + Times(p, false) + "</span></div>";
+  // A box too short to show a word lies over the start of the next one, which would hide it.
+  const long long width = Pixels(end - start);
+  return std::string(width < kShortBoxPixels ? "<div class=\"p s\"" : "<div class=\"p\"") +
+         " style=\"left:" + Px(Pixels(start - data.guideStart)) +
+         ";width:" + Px(std::max(2LL, width)) + "\" data-start=\"" + std::to_string(p.startTime) +
+         "\" data-end=\"" + std::to_string(p.endTime) + "\" title=\"" + HtmlText(p.title) +
+         "&#10;" + HtmlText(Times(p, true)) + "\"><b>" + HtmlText(p.title) + "</b><span>" +
+         Times(p, false) + "</span></div>";
 }
 
 // The next local whole hour after t; a zone may be offset from UTC by a part of an hour.

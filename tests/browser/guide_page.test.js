@@ -106,7 +106,13 @@ for (const [width, height] of [[1280, 800], [400, 760]]) {
     if (width <= 400)
       assert.ok(s.name_width <= width * 0.3, `the names leave room: ${s.name_width} px of ${width}`);
 
-    const [x, y] = await scroll(page, s.track_width / 2, 4000);
+    // Sideways to the noon of the second day: a day's date slides out as its day ends, so a
+    // point just before a midnight would show none.
+    const noon = await page.evaluate(() => {
+      const day = document.querySelectorAll('.day')[1];
+      return day.offsetLeft + day.offsetWidth / 2;
+    });
+    const [x, y] = await scroll(page, noon, 4000);
     assert.ok(x > 1000 && y > 1000, `scrolled both ways: ${x}, ${y}`);
     const [corner, scale, name, programme] = await seen(page, [
       [5, 5], [s.name_width + 40, 5], [5, height / 2], [s.name_width + 40, height / 2]]);
@@ -166,8 +172,19 @@ test('every programme tells its title and times on hover, the shortest too', asy
   const narrow = boxes.filter((b) => b.width < 40).sort((a, b) => a.width - b.width)[0];
   assert.ok(narrow, 'the fake guide has short programmes');
   const handle = (await page.$$('.p'))[narrow.i];
-  await handle.scrollIntoView();
-  await handle.hover();
+  // Centred, so that neither the sticky names nor the sticky scale lie over it; then hovered
+  // where it shows, since the next programme's box may cover the rest of a short one.
+  await handle.evaluate((p) => p.scrollIntoView({ block: 'center', inline: 'center' }));
+  const spot = await handle.evaluate((p) => {
+    const r = p.getBoundingClientRect();
+    for (let x = r.left + 1; x < r.right; ++x)
+      if (p.contains(document.elementFromPoint(x, r.top + r.height / 2)))
+        return [x, r.top + r.height / 2];
+    return null;
+  });
+  assert.ok(spot, `${narrow.text} shows somewhere`);
+  await page.mouse.move(spot[0], spot[1]);
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
   const shown = await handle.evaluate((p) => {
     const b = p.querySelector('b');
     return { width: b.clientWidth, needed: b.scrollWidth };
