@@ -80,6 +80,10 @@ bool TavroTV::CallApiFunction(const std::string& name, const ParamList& params, 
   // A "login" answer never starts another sign-in, so renewals cannot nest.
   if (name != "login" && parsed && tavro::IsSessionExpiredAnswer(root))
   {
+    // The expiry's answer may itself be as large as the bounds let through: it is let go before
+    // the repeated answer comes, so that only one answer's tree is ever held.
+    root = Json::Value();
+    std::string().swap(answer);
     RenewSession(sent.signIns);
     answer = FetchAnswer(url, CurrentSession().cookies, bounds);
     parsed = tavro::ParseJson(answer, root);

@@ -66,7 +66,9 @@ bool WithinBounds(std::string_view text, const AnswerBounds& bounds)
   if (text.size() > bounds.bytes)
     return false;
   // Every value but the top level takes two bytes at least, its own and the comma or bracket
-  // before it: a shorter text cannot hold too many, and is not counted. That keeps the first
+  // before it: a shorter text cannot hold too many, and is not counted. (A text that does not
+  // parse can leave one more value per open bracket, within the reader's nesting limit of 1,000:
+  // some kilobytes.) That keeps the first
   // fetch of 2,000 channels at its cost, where the count took 2% of it.
   if (text.size() <= 2 * bounds.values - 1)
     return true;

@@ -125,7 +125,8 @@ private:
   void IndexGroups();
 
   // Each channel's name and icon path, then the group names in byte order. It sits behind a
-  // pointer so that a move of the list leaves the views of m_groupIndex pointing into it.
+  // pointer so that a move of the list leaves the views that it handed out pointing into it (a
+  // short string's characters would move with the list).
   std::unique_ptr<const std::string> m_text;
   std::vector<Entry> m_entries;
   std::vector<Group> m_groups;          // in byte order of their names

@@ -1,6 +1,7 @@
 // The guide page: every programme that the add-on handed over, in its channel's row, and
 // nothing that needs the network.
 #include <cstdio>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <set>
@@ -70,7 +71,7 @@ Guide FromPage(const std::string& html)
     if (line.rfind("<div class=\"name", 0) != 0 || line.find("<small>") == std::string::npos)
       continue;
     auto& programmes = guide[static_cast<unsigned>(std::stoul(Between(line, "<small>", "<", at)))];
-    while (at != std::string::npos && line.find("<div class=\"p\"", at) != std::string::npos)
+    while (at != std::string::npos && line.find("<div class=\"p", at) != std::string::npos)
     {
       const long long start = std::stoll(Between(line, "data-start=\"", "\"", at));
       const long long end = std::stoll(Between(line, "data-end=\"", "\"", at));
@@ -116,8 +117,13 @@ protected:
     e2e::FakeCommand fake;
     ASSERT_GT(fake.Port(), 0);
     const std::string page = e2e::TempPath("guide") + ".html";
+    // The span starts at today's noon (UTC). The fake lists a programme under the date that it
+    // starts on, so in the first hours after midnight the programme on air stands in the day
+    // before, which a window from now does not ask for.
+    const long long noon = std::time(nullptr) / 86400 * 86400 + 12 * 3600;
     run = e2e::RunPvrHost({"--addon", TAVRO_ADDON_PATH, "--json", "--setting", "login=demo",
-                           "--setting", "password=demo", "--span", "2d", "--html", page, "session"},
+                           "--setting", "password=demo", "--now", std::to_string(noon), "--span",
+                           "2d", "--html", page, "session"},
                           {{"http_proxy", fake.ProxyUrl()}, {"no_proxy", ""}, {"NO_PROXY", ""}});
     html = e2e::ReadFile(page);
     std::remove(page.c_str());
