@@ -1,6 +1,8 @@
 // What a recording leaves out: the sign-in's credentials, the session ids, a stream's query.
 #include "redaction.h"
 
+#include "request_target.h"
+
 #include <json/json.h>
 
 #include <algorithm>
@@ -10,6 +12,8 @@ namespace tavro_recording
 {
 namespace
 {
+const std::vector<std::pair<std::string, std::string>> kNone;
+
 bool ParseJson(const std::string& text, Json::Value& root)
 {
   Json::CharReaderBuilder builder;
@@ -38,37 +42,57 @@ bool ReplaceAll(std::string& text, const std::string& secret, const std::string&
   return replaced;
 }
 
-// As the add-on sends a parameter, and as a redirect's address repeats it.
-std::string PercentEncoded(const std::string& text)
+bool AllDigits(const std::string& text)
 {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text)
-  {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-        (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~')
-      out += c;
-    else
-      out += {'%', kHex[byte >> 4], kHex[byte & 15]};
-  }
-  return out;
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// Marks the secrets in every string of the tree; true when one held any.
-bool ScrubTree(Json::Value& value, const std::vector<std::pair<std::string, std::string>>& secrets)
+// Percent-encoded with hex digits in either case, with every byte but letters and digits encoded
+// or only those outside the unreserved ones, and a space as %20 or as '+'.
+std::vector<std::string> EncodedForms(const std::string& text)
+{
+  std::vector<std::string> forms;
+  for (const char* hex : {"0123456789ABCDEF", "0123456789abcdef"})
+    for (const bool unreservedKept : {true, false})
+      for (const bool spaceAsPlus : {false, true})
+      {
+        std::string out;
+        for (const char c : text)
+        {
+          const unsigned char byte = static_cast<unsigned char>(c);
+          const bool alnum = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                             (byte >= '0' && byte <= '9');
+          const bool unreserved = byte == '-' || byte == '.' || byte == '_' || byte == '~';
+          if (alnum || (unreservedKept && unreserved))
+            out += c;
+          else if (spaceAsPlus && byte == ' ')
+            out += '+';
+          else
+            out += {'%', hex[byte >> 4], hex[byte & 15]};
+        }
+        forms.push_back(out);
+      }
+  return forms;
+}
+
+// Marks the secrets in every string of the tree, and the whole secrets where a string or a number
+// is one; true when one held any.
+bool ScrubTree(Json::Value& value, const std::vector<std::pair<std::string, std::string>>& secrets,
+               const std::vector<std::pair<std::string, std::string>>& whole)
 {
   bool changed = false;
-  if (value.isIntegral() && !value.isBool())
+  if ((value.isIntegral() && !value.isBool()) || value.isString())
   {
-    for (const auto& [secret, mark] : secrets)
-      if (value.asString() == secret)
-      {
-        value = mark;
-        return true;
-      }
+    const std::string text = value.asString(); // an integer in its decimal form
+    for (const auto& list : {&secrets, &whole})
+      for (const auto& [secret, mark] : *list)
+        if (text == secret)
+        {
+          value = mark;
+          return true;
+        }
   }
-  else if (value.isString())
+  if (value.isString())
   {
     std::string text = value.asString();
     for (const auto& [secret, mark] : secrets)
@@ -78,7 +102,7 @@ bool ScrubTree(Json::Value& value, const std::vector<std::pair<std::string, std:
   }
   else if (value.isArray() || value.isObject())
     for (Json::Value& member : value)
-      changed = ScrubTree(member, secrets) || changed;
+      changed = ScrubTree(member, secrets, whole) || changed;
   return changed;
 }
 } // namespace
@@ -89,7 +113,9 @@ void Redactor::Learn(const Exchange& raw)
   {
     if (secret.empty() || secret == mark)
       return;
-    for (const std::string& form : {secret, PercentEncoded(secret)})
+    std::vector<std::string> forms = EncodedForms(secret);
+    forms.push_back(secret);
+    for (const std::string& form : forms)
       if (std::find(m_secrets.begin(), m_secrets.end(), std::make_pair(form, mark)) ==
           m_secrets.end())
         m_secrets.emplace_back(form, mark);
@@ -100,10 +126,19 @@ void Redactor::Learn(const Exchange& raw)
   if (!IsSignIn(raw.function))
     return;
   // The credentials are marked in their own parameters whatever their length; elsewhere only
-  // from three bytes on, so that a login of one letter leaves the bodies readable.
+  // from three bytes on, so that a login of one letter leaves the bodies readable. One of
+  // digits only could stand inside channel ids and times: it is marked where a whole value is it.
   for (const auto& [key, value] : raw.params)
-    if ((key == "login" || key == "pass") && value.size() >= 3)
-      note(value, key == "login" ? kLoginMark : kPasswordMark);
+  {
+    const std::string mark = key == "login" ? kLoginMark : kPasswordMark;
+    if ((key == "login" || key == "pass") && AllDigits(value))
+    {
+      if (std::find(m_whole.begin(), m_whole.end(), std::make_pair(value, mark)) == m_whole.end())
+        m_whole.emplace_back(value, mark);
+    }
+    else if ((key == "login" || key == "pass") && value.size() >= 3)
+      note(value, mark);
+  }
   Json::Value root;
   if (raw.status == 0 || !ParseJson(raw.body, root) || !root.isObject())
     return;
@@ -113,7 +148,7 @@ void Redactor::Learn(const Exchange& raw)
     const std::string text = sid.asString(); // an integer in its decimal form
     // A short id ("7", "42") or one of digits could stand for channel ids and times too, in
     // bodies and parameters alike: it is marked in the sign-in's answer and the cookies only.
-    if (text.size() >= kLongSession && text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.size() >= kLongSession && !AllDigits(text))
       note(text, kSessionMark);
     if (!text.empty() && !IsSession(text))
       m_sessions.push_back(text);
@@ -134,9 +169,12 @@ Exchange Redactor::Redact(const Exchange& raw) const
                                                       : Scrubbed(value);
   if (kept.cookie)
     kept.cookie = MarkedCookie(*kept.cookie);
-  kept.location = Scrubbed(raw.location);
+  // A credential of digits only could stand for a channel id or a time anywhere else: it is
+  // marked in the sign-in alone, where a whole value is it.
+  const bool signIn = IsSignIn(raw.function);
+  kept.location = signIn ? ScrubbedAddress(raw.location) : Scrubbed(raw.location);
   kept.error = Scrubbed(raw.error);
-  kept.body = ScrubbedBody(raw.body);
+  kept.body = ScrubbedBody(raw.body, signIn ? m_whole : kNone);
   if (IsSignIn(raw.function))
     kept.body = WithSessionMarked(kept.body);
   if (raw.function == "get_url")
@@ -152,19 +190,52 @@ std::string Redactor::Scrubbed(const std::string& text) const
   return kept;
 }
 
+// A credential of digits only marked where the text is it.
+std::string Redactor::WholeMarked(const std::string& text) const
+{
+  for (const auto& [secret, mark] : m_whole)
+    if (text == secret)
+      return mark;
+  return text;
+}
+
+// A sign-in's address with its secrets marked, and the whole ones where a query value is one.
+std::string Redactor::ScrubbedAddress(const std::string& address) const
+{
+  const std::string kept = Scrubbed(address);
+  const size_t query = kept.find('?');
+  if (query == std::string::npos || m_whole.empty())
+    return kept;
+  const size_t fragment = std::min(kept.find('#', query), kept.size());
+  std::string rebuilt = kept.substr(0, query + 1);
+  for (size_t begin = query + 1; begin <= fragment;)
+  {
+    const size_t end = std::min(kept.find('&', begin), fragment);
+    const std::string pair = kept.substr(begin, end - begin);
+    const size_t equals = pair.find('=');
+    const std::string value =
+        equals == std::string::npos ? "" : PercentDecode(pair.substr(equals + 1));
+    const std::string marked = WholeMarked(value);
+    rebuilt += marked == value ? pair : pair.substr(0, equals + 1) + marked;
+    rebuilt += end < fragment ? "&" : "";
+    begin = end + 1;
+  }
+  return rebuilt + kept.substr(fragment);
+}
+
 // The body with its secrets marked where they stand. When that leaves a JSON body broken (an id
 // sent as a number) or a secret in it (written with escapes), the parsed body is marked and
 // written anew.
-std::string Redactor::ScrubbedBody(const std::string& body) const
+std::string Redactor::ScrubbedBody(const std::string& body, const Secrets& whole) const
 {
   const std::string kept = Scrubbed(body);
   Json::Value root;
-  if (m_secrets.empty() || !ParseJson(body, root))
+  if ((m_secrets.empty() && whole.empty()) || !ParseJson(body, root))
     return kept;
   Json::Value check;
-  if (ParseJson(kept, check) && !ScrubTree(check, m_secrets))
+  if (ParseJson(kept, check) && !ScrubTree(check, m_secrets, whole))
     return kept;
-  ScrubTree(root, m_secrets);
+  ScrubTree(root, m_secrets, whole);
   return CompactJson(root);
 }
 

@@ -19,8 +19,9 @@ public:
   // its answer.
   void Learn(const Exchange& raw);
   // The exchange as the recording keeps it: the credentials and session ids marked wherever
-  // they appear (parameters, cookies, bodies; a short or numeric id only in the sign-in's answer
-  // and cookies), a stream address's query marked, the cookie's other values marked too.
+  // they appear, in any percent-encoding (parameters, cookies, bodies; a short or numeric id
+  // only in the sign-in's answer and cookies; a credential of digits only in the sign-in, where
+  // a whole value is it), a stream address's query marked, the cookie's other values marked too.
   Exchange Redact(const Exchange& raw) const;
 
 private:
@@ -30,10 +31,14 @@ private:
   bool IsSession(const std::string& text) const;
   std::string WithSessionMarked(const std::string& body) const;
   std::string Scrubbed(const std::string& text) const;
-  std::string ScrubbedBody(const std::string& body) const;
+  std::string WholeMarked(const std::string& text) const;
+  std::string ScrubbedAddress(const std::string& address) const;
+  using Secrets = std::vector<std::pair<std::string, std::string>>; // the text, its mark
+  std::string ScrubbedBody(const std::string& body, const Secrets& whole) const;
   std::string MarkedCookie(const std::string& header) const;
 
-  std::vector<std::pair<std::string, std::string>> m_secrets; // the text, its mark
+  Secrets m_secrets;
+  Secrets m_whole; // credentials of digits only, marked in the sign-in where a value is one
   std::vector<std::string> m_sessions;
 };
 

@@ -131,6 +131,50 @@ TEST(RedactionTest, ARedirectedSignInLosesItsSecretsToo)
   EXPECT_NE(kept.find("TAVROSID=RECORDED-SESSION-ID"), std::string::npos) << kept;
 }
 
+// A redirect's address may spell the credentials in any percent-encoding: a space as '+', hex
+// in lower case, an unreserved byte escaped all the same.
+TEST(RedactionTest, CredentialsInAnyPercentEncodingAreMarked)
+{
+  const std::string login = "my user";
+  const std::string password = "p~w+x y";
+  for (const std::string location :
+       {"/login?login=my+user&pass=p~w%2bx+y", "/login?login=my%20user&pass=p%7Ew%2Bx%20y",
+        "/login?login=my%20user&pass=p%7ew%2bx%20y"})
+  {
+    tavro_recording::Redactor redactor;
+    Exchange redirect = Made("login", {{"login", login}, {"pass", password}}, "");
+    redirect.status = 302;
+    redirect.location = location;
+    redactor.Learn(redirect);
+    EXPECT_EQ(redactor.Redact(redirect).location, "/login?login=<login>&pass=<password>")
+        << location;
+  }
+}
+
+// A numeric account is common. Its login and password could stand inside channel ids and times,
+// so they are marked in the sign-in alone, where a whole value is one, and the catalogue and the
+// guide stay as they came.
+TEST(RedactionTest, CredentialsOfDigitsOnlyAreMarkedInTheSignInAlone)
+{
+  tavro_recording::Redactor redactor;
+  Exchange redirect = Made("login", {{"login", "100"}, {"pass", "1234"}}, "");
+  redirect.status = 302;
+  redirect.location = "/v2.0/json/login?login=100&pass=1234&from=1700001234";
+  const Exchange answer =
+      Made("login", {{"login", "100"}, {"pass", "1234"}}, R"({"sid":"abcdefghij","account":100})");
+  for (const Exchange& raw : {redirect, answer})
+    redactor.Learn(raw);
+  EXPECT_EQ(redactor.Redact(redirect).location,
+            "/v2.0/json/login?login=<login>&pass=<password>&from=1700001234");
+  EXPECT_EQ(redactor.Redact(answer).body, R"({"account":"<login>","sid":"RECORDED-SESSION-ID"})");
+  const std::string catalogue = R"({"groups":[{"channels":[{"id":"100"},{"id":"1001"}]}]})";
+  EXPECT_EQ(redactor.Redact(Made("channel_list", {}, catalogue)).body, catalogue);
+  const Exchange epg =
+      redactor.Redact(Made("epg", {{"cid", "1001"}}, R"({"ut_start":1700001234})"));
+  EXPECT_EQ(epg.params.at(0).second, "1001");
+  EXPECT_EQ(epg.body, R"({"ut_start":1700001234})");
+}
+
 // A session id of a few bytes, or of digits only, could stand for a channel id or a time: it
 // is marked where it is one for sure, and the catalogue and the guide stay as they came.
 TEST(RedactionTest, AShortOrNumericSessionIdIsMarkedInTheSignInAndTheCookiesOnly)
