@@ -62,7 +62,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
       continue;
     }
     if (i + 1 >= argc)
-      return Fail(flag == "--help" ? "" : "missing value after " + flag);
+      return Fail("missing value after " + flag);
     const std::string value = argv[++i];
     long long number = 0;
     const bool numeric = ParseNumber(value, number);
@@ -168,6 +168,12 @@ void PrintCounts(const std::vector<tavro_fake::Request>& requests)
 
 int main(int argc, char** argv)
 {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h")
+    {
+      std::cout << kUsage;
+      return 0;
+    }
   Options options;
   if (!ParseOptions(argc, argv, options))
     return 2;

@@ -30,17 +30,20 @@ int Run(const pvrhost_cli::Options& options)
   std::string error;
   if (!CheckBeforeRunning(options, error))
     return Fail(kBadCommandLine, error);
-  if (!options.recordDir.empty() && !tavro_recording::PrepareRecordingDir(options.recordDir, error))
-    return Fail(kBadCommandLine, error);
-  if (IsSession(options.steps))
-    return RunSession(options);
   std::vector<std::unique_ptr<Step>> steps;
   for (const std::string& text : options.steps)
   {
+    if (IsSession(options.steps))
+      break;
     steps.push_back(ParseStep(text, error));
     if (!steps.back())
       return Fail(kBadCommandLine, error);
   }
+  // Made last of the checks: a mistake found after it would leave an empty folder behind.
+  if (!options.recordDir.empty() && !tavro_recording::PrepareRecordingDir(options.recordDir, error))
+    return Fail(kBadCommandLine, error);
+  if (IsSession(options.steps))
+    return RunSession(options);
   pvrhost::Host host;
   // A folder is read through its addon.xml; its setting defaults come before --setting.
   if (!pvrhost::LoadAddon(host, options.addonPath, error))
