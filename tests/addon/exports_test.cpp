@@ -1,30 +1,20 @@
 // The library's dynamic symbol table: the host API under its names, and nothing else.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "symbol_table.h"
 
 namespace
 {
 // The defined dynamic symbols of the shipped library, as the dynamic linker sees them.
 std::set<std::string> ExportedSymbols()
 {
-  std::set<std::string> symbols;
-  const std::string command = "nm -D --defined-only '" + std::string(TAVRO_ADDON_PATH) + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return symbols;
-  char line[1024];
-  while (fgets(line, sizeof(line), pipe) != nullptr)
-  {
-    char type[8], name[900];
-    unsigned long long address;
-    if (sscanf(line, "%llx %7s %899s", &address, type, name) == 3)
-      symbols.insert(name);
-  }
-  pclose(pipe);
-  return symbols;
+  const std::vector<std::string> names =
+      symbol_table::SymbolNames("-D --defined-only", TAVRO_ADDON_PATH);
+  return std::set<std::string>(names.begin(), names.end());
 }
 
 const char* const kTableOperations[] = {"GetPVRAPIVersion",

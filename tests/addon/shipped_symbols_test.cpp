@@ -3,37 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "symbol_table.h"
+
 namespace
 {
-// Every defined symbol's demangled name, as `nm -C` lists it: local ones too, which the dynamic
-// table leaves out.
+// Every defined symbol's demangled name: local ones too, which the dynamic table leaves out.
 std::vector<std::string> SymbolNames()
 {
-  std::vector<std::string> names;
-  const std::string command = "nm -C --defined-only '" + std::string(TAVRO_ADDON_PATH) + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return names;
-  char buffer[8192];
-  std::string line;
-  while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
-  {
-    line += buffer;
-    if (line.back() != '\n')
-      continue; // a long name comes in more than one piece
-    line.pop_back();
-    // "address type name"; the name may hold spaces.
-    const size_t name = line.find(' ', line.find(' ') + 1);
-    if (name != std::string::npos)
-      names.push_back(line.substr(name + 1));
-    line.clear();
-  }
-  pclose(pipe);
-  return names;
+  return symbol_table::SymbolNames("-C --defined-only", TAVRO_ADDON_PATH);
 }
 
 bool StartsWith(const std::string& text, const std::string& start)

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
-#include <sstream>
 
+#include "child_process.h"
 #include "guide_grid.h"
 #include "guide_html.h"
 #include "session_report.h"
@@ -80,14 +80,7 @@ SessionData Guide(long long span)
   return data;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
+using test_support::Lines;
 
 // The grid's line of the channel with this label's start.
 std::string GridLine(const std::string& grid, const std::string& start)
