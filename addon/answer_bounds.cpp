@@ -81,9 +81,16 @@ bool WithinBounds(std::string_view text, const AnswerBounds& bounds)
     case '"':
       at = StringEnd(at + 1, end);
       break;
-    case '/': // a quote or bracket inside a comment is none: the reader skips comments whole
+    case '/':
+    {
+      // A quote or bracket inside a comment is none: the reader skips comments whole. Between
+      // an object's members it takes a comment for the comma, so a comment counts as one.
+      const char* const comment = at;
       at = CommentEnd(at, end);
+      if (at != comment && ++values > bounds.values)
+        return false;
       break;
+    }
     case '[':
     case '{':
     case ',':

@@ -22,7 +22,7 @@ struct AnswerBounds
 const AnswerBounds& BoundsOf(std::string_view function);
 
 // True when the text is no larger and holds no more values than the bounds allow, counted in one
-// pass without parsing: each comma and each opening bracket outside strings and comments starts
+// pass without parsing: each comma, each comment and each opening bracket outside strings starts
 // a value (an empty array or object counts one more than it holds).
 bool WithinBounds(std::string_view text, const AnswerBounds& bounds);
 } // namespace tavro
