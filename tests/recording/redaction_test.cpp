@@ -305,4 +305,32 @@ TEST(ReplayTest, MatchesByFunctionAndParametersAndServesInRecordedOrder)
   EXPECT_EQ(tavro_fake::RequestText(Made("login", {{"login", "me"}, {"pass", "pw"}}, "")),
             "login login=*** pass=***");
 }
+
+// The service answers a request that lacks its session with code 11, and so does a replay: an
+// add-on that stops sending its cookie gets no recorded answer.
+TEST(ReplayTest, KeepsTheServicesRuleOnSessions)
+{
+  const std::string standIn = "TAVROSID=RECORDED-SESSION-ID";
+  Exchange guide = Made("epg", {{"cid", "101"}}, "the guide", standIn);
+  tavro_fake::Replay replay({Made("login", {{"login", "<login>"}}, "signed in", standIn), guide,
+                             Made("get_url", {{"cid", "101"}}, "no cookie was sent")});
+  const Exchange* answer = replay.Answer(Made("login", {{"login", "me"}}, ""));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->body, "signed in") << "a sign-in needs no session";
+  for (const std::optional<std::string>& cookie :
+       {std::optional<std::string>(), std::optional<std::string>(""),
+        std::optional<std::string>("TAVROSID=9f3c2a71e5"),
+        std::optional<std::string>("OTHER=RECORDED-SESSION-ID")})
+  {
+    answer = replay.Answer(Made("epg", {{"cid", "101"}}, "", cookie));
+    ASSERT_TRUE(replay.IsSessionRefusal(answer)) << cookie.value_or("no cookie");
+    EXPECT_NE(answer->body.find(R"("code":11)"), std::string::npos) << answer->body;
+  }
+  answer = replay.Answer(Made("epg", {{"cid", "101"}}, "", "a=b; " + standIn));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->body, "the guide");
+  answer = replay.Answer(Made("get_url", {{"cid", "101"}}, ""));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->body, "no cookie was sent");
+}
 } // namespace
