@@ -3,8 +3,15 @@
 
 ChannelList::ChannelList(std::vector<TavroChannel> channels) : m_channels(std::move(channels))
 {
+  std::vector<std::size_t>* members = nullptr;
   for (std::size_t position = 0; position < m_channels.size(); ++position)
-    m_members[m_channels[position].GroupName].push_back(position);
+  {
+    // A group's channels come together in the answer: its entry is found once for each run.
+    const std::string& group = m_channels[position].GroupName;
+    if (members == nullptr || group != m_channels[position - 1].GroupName)
+      members = &m_members[group];
+    members->push_back(position);
+  }
 }
 
 GroupList ChannelList::GroupNames() const

@@ -29,5 +29,4 @@ void CopyToField(char* field, size_t fieldSize, std::string_view text)
   const std::string_view cut = FieldCut(text, fieldSize);
   if (!cut.empty()) // an empty text may have no data at all, which memcpy must not be given
     memcpy(field, cut.data(), cut.size());
-  memset(field + cut.size(), 0, fieldSize - cut.size());
 }

@@ -21,8 +21,8 @@ constexpr bool MayBeCut(size_t length, size_t fieldSize)
   return length + 1 + kMostCutBack >= fieldSize;
 }
 
-// Copies the text into a field of fieldSize bytes, cut as FieldCut cuts it, and fills the rest
-// with zero bytes.
+// Copies the text, cut as FieldCut cuts it, into a field of fieldSize bytes that a zeroed record
+// holds: the zero bytes after it are already there.
 void CopyToField(char* field, size_t fieldSize, std::string_view text);
 
 template <size_t N> void CopyToField(char (&field)[N], std::string_view text)
