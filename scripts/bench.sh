@@ -39,8 +39,8 @@ What "Floor" is in each row (Ratio is Add-on over Floor):
   libcurl handle and parsed with Json::Reader, in the same iteration.
 - Members of all groups vs. listing all channels: the add-on listing every TV and radio channel.
 - Members of all groups, 2000 vs. 50 groups (flat): the add-on with the same channels in 50 groups.
-- Memory retained, heap in use, resident after malloc_trim: the bytes of text that the catalogue
-  holds (names, icon paths, group names).
+- Memory in use, and resident after the trim and without it: the bytes of text that the catalogue
+  holds (names, icon paths, group names); the goal is on the add-on's figure, at most 16 MiB.
 - Memory peak: the peak of fetching and parsing the same answer with libcurl and jsoncpp alone.
 - Memory peak reading the worst answer let through, and each kind's worst: the add-on's own peak
   fetching a real 20,000-channel catalogue; its goal is a difference, at most 128 MiB more.
