@@ -3,6 +3,7 @@
 
 #include "TavroTV.h"
 #include "catalogue.h"
+#include "tavro_answers.h"
 
 namespace tavro_kodi
 {
@@ -32,18 +33,17 @@ PVR_ERROR PvrInstance::GetChannels(bool radio, kodi::addon::PVRChannelsResultSet
   return WithClient(
       [&](TavroTV& client)
       {
-        ForEachChannel(client,
-                       [&](const ChannelView& channel)
-                       {
-                         if (channel.isRadio != radio)
-                           return;
-                         kodi::addon::PVRChannel record;
-                         record.SetUniqueId(static_cast<unsigned int>(channel.id));
-                         record.SetIsRadio(channel.isRadio);
-                         record.SetChannelName(std::string(channel.name));
-                         record.SetIconPath(IconAddress(channel.iconPath));
-                         results.Add(record);
-                       });
+        for (const TavroChannel& channel : client.GetChannelList())
+        {
+          if (channel.IsRadio != radio)
+            continue;
+          kodi::addon::PVRChannel record;
+          record.SetUniqueId(static_cast<unsigned int>(channel.Id));
+          record.SetIsRadio(channel.IsRadio);
+          record.SetChannelName(channel.Name);
+          record.SetIconPath(tavro::IconAddress(channel.IconPath));
+          results.Add(record);
+        }
         return PVR_ERROR_NO_ERROR;
       });
 }
