@@ -40,7 +40,7 @@ progress() {
     sleep 1
   done
 }
-echo "bench: running the benchmarks (about 30 s)" >&2
+echo "bench: running the benchmarks (about 40 s)" >&2
 SECONDS=0
 ticker=
 if [[ -t 2 ]]; then
