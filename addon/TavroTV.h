@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <mutex>
@@ -80,9 +81,9 @@ private:
   // The answer's body; empty when it is past the bounds.
   std::string FetchAnswer(const std::string& url, const ParamList& cookies,
                           const tavro::AnswerBounds& bounds) const;
-  // The answer's body, empty when it would pass maxBytes.
+  // The answer's body, empty when it would pass the bounds' bytes or time.
   std::string SendHttpRequest(const std::string& url, const ParamList& cookies,
-                              size_t maxBytes) const;
+                              const tavro::AnswerBounds& bounds) const;
   // What CurlWriteData appends to, and how far.
   struct Download
   {
@@ -98,8 +99,10 @@ private:
   // Guards the session cookie and the sign-in count: the host calls from several threads, and a
   // renewal writes the cookie that every exchange sends. Never held during an exchange.
   mutable std::mutex m_sessionMutex;
-  // Held across a renewal's check and its sign-in, and by nothing else: only renewals wait on it.
-  std::mutex m_renewalMutex;
+  // Set, under m_sessionMutex, while one thread renews the session; the threads that met the same
+  // expiry wait on m_renewed for that one sign-in, which its own deadline bounds.
+  bool m_renewing = false;
+  std::condition_variable m_renewed;
   ChannelList m_channelList;
   // Set once m_channelList is filled, after which it is read without a lock. The fill holds
   // m_catalogueMutex through its exchange: every catalogue question needs the catalogue anyway.

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 // comments start no value, and a quote inside a comment hides none that follow.
 TEST(AnswerBoundsCount, CountsTheValuesThatTheReaderFinds)
 {
-  const AnswerBounds bounds{64, 4};
+  const AnswerBounds bounds{64, 4, 0};
   const struct
   {
     const char* text;

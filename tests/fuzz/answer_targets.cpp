@@ -65,7 +65,8 @@ bool AnswerBounds(const std::string& answer)
   if (!tavro::ParseJson(answer, root))
     return true;
   const size_t values = ValueCount(root);
-  return values < 2 || !tavro::WithinBounds(answer, tavro::AnswerBounds{answer.size(), values - 1});
+  return values < 2 ||
+         !tavro::WithinBounds(answer, tavro::AnswerBounds{answer.size(), values - 1, 0});
 }
 } // namespace
 
