@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,8 @@ private:
   // when the answer was large enough that free memory is worth handing back after it.
   bool FillChannelList();
   ChannelList FetchChannelList(size_t& answerBytes);
+  // The date's guide; none when the service gave no guide answer (no answer, or an error).
+  std::optional<EpgEntryList> DateGuide(int channelId, long day);
   bool Login(const std::string& login, const std::string& password);
   // Signs in again unless a sign-in was made since the expired request left with signInsSent.
   void RenewSession(unsigned signInsSent);
