@@ -50,10 +50,26 @@ void TavroTV::RenewSession(unsigned signInsSent)
   // Threads whose requests met the same expiry need one new session, not one each: a service
   // that keeps one session per account ends the first new session at the second sign-in, before
   // its thread has repeated its call. The first thread here signs in; those that met the same
-  // expiry wait, then find a sign-in made since their requests left and only repeat them.
-  const std::lock_guard<std::mutex> lock(m_renewalMutex);
-  if (CurrentSession().signIns == signInsSent)
-    Login(m_login, m_password);
+  // expiry wait for that sign-in alone, then find it made since their requests left and only
+  // repeat them. A renewal that another expiry needs next does not hold them.
+  std::unique_lock<std::mutex> lock(m_sessionMutex);
+  m_renewed.wait(lock, [&] { return !m_renewing || m_signIns != signInsSent; });
+  if (m_signIns != signInsSent)
+    return;
+  m_renewing = true;
+  lock.unlock();
+  // Whatever the sign-in does, throw included, the threads that wait for it are let go after it.
+  struct RenewalEnd
+  {
+    TavroTV& client;
+    ~RenewalEnd()
+    {
+      const std::lock_guard<std::mutex> guard(client.m_sessionMutex);
+      client.m_renewing = false;
+      client.m_renewed.notify_all();
+    }
+  } end{*this};
+  Login(m_login, m_password);
 }
 
 void TavroTV::Logout()
@@ -98,7 +114,7 @@ bool TavroTV::CallApiFunction(const std::string& name, const ParamList& params, 
 std::string TavroTV::FetchAnswer(const std::string& url, const ParamList& cookies,
                                  const tavro::AnswerBounds& bounds) const
 {
-  std::string answer = SendHttpRequest(url, cookies, bounds.bytes);
+  std::string answer = SendHttpRequest(url, cookies, bounds);
   if (!tavro::WithinBounds(answer, bounds))
     std::string().swap(answer);
   return answer;

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,6 +80,8 @@ private:
   // Fetches and reads the catalogue aside, and publishes it whole once it holds a channel. The
   // size of the answer read, 0 for none.
   size_t FillChannelList();
+  // The date's guide; none when the service gave no guide answer (no answer, or an error).
+  std::optional<EpgEntryList> DateGuide(int channelId, long day);
   bool Login(const std::string& login, const std::string& password);
   // Signs in again unless a sign-in was made since the expired request left with signInsSent.
   void RenewSession(unsigned signInsSent);
@@ -85,9 +89,9 @@ private:
   // The answer's body; empty when it is past the bounds.
   std::string FetchAnswer(const std::string& url, const ParamList& cookies,
                           const tavro::AnswerBounds& bounds) const;
-  // The answer's body, empty when it would pass maxBytes.
+  // The answer's body, empty when it would pass the bounds' bytes or time.
   std::string SendHttpRequest(const std::string& url, const ParamList& cookies,
-                              size_t maxBytes) const;
+                              const tavro::AnswerBounds& bounds) const;
   // What CurlWriteData appends to, and how far.
   struct Download
   {
@@ -103,8 +107,10 @@ private:
   // Guards the session cookie and the sign-in count: the host calls from several threads, and a
   // renewal writes the cookie that every exchange sends. Never held during an exchange.
   mutable std::mutex m_sessionMutex;
-  // Held across a renewal's check and its sign-in, and by nothing else: only renewals wait on it.
-  std::mutex m_renewalMutex;
+  // Set, under m_sessionMutex, while one thread renews the session; the threads that met the same
+  // expiry wait on m_renewed for that one sign-in, which its own deadline bounds.
+  bool m_renewing = false;
+  std::condition_variable m_renewed;
   ChannelList m_channelList;
   // Set once m_channelList is filled, after which it is read without a lock. The fill holds
   // m_catalogueMutex through its exchange: every catalogue question needs the catalogue anyway.

@@ -1,7 +1,9 @@
-// The programme guide: one "epg" request per UTC date of the window, each cut to the window.
+// The programme guide: one "epg" request per UTC date of the window, each cut to the window, and
+// the date before when the programme on air at the start may have begun on it.
 #include <algorithm>
 #include <ctime>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include "TavroTV.h"
@@ -43,15 +45,40 @@ bool Overlaps(const TavroEpgEntry& entry, long start, long end)
 
 EpgEntryList TavroTV::GetEpg(int channelId, long day)
 {
+  return DateGuide(channelId, day).value_or(EpgEntryList());
+}
+
+std::optional<EpgEntryList> TavroTV::DateGuide(int channelId, long day)
+{
   const std::string date = ServiceDate(day);
   if (date.empty())
     return EpgEntryList(); // a day that cannot be dated has no guide
   const ParamList params{{"cid", std::to_string(channelId)}, {"day", date}};
   Json::Value root;
-  if (!CallApiFunction("epg", params, root))
-    return EpgEntryList();
+  if (!CallApiFunction("epg", params, root) || (root.isObject() && root.isMember("error")))
+    return std::nullopt;
   return tavro::ReadEpgDay(root);
 }
+
+namespace
+{
+// The service lists a programme under the date it starts on, so the one on air at the window's
+// start may stand under the date before: when the start's date has no programme that begins at
+// or before the start, or no programme at all.
+bool MayBeginTheDateBefore(const EpgEntryList& programmes, long start)
+{
+  return std::none_of(programmes.begin(), programmes.end(),
+                      [&](const TavroEpgEntry& entry) { return entry.StartTime <= start; });
+}
+
+void KeepOverlapping(EpgEntryList& programmes, long start, long end)
+{
+  programmes.erase(std::remove_if(programmes.begin(), programmes.end(),
+                                  [&](const TavroEpgEntry& entry)
+                                  { return !Overlaps(entry, start, end); }),
+                   programmes.end());
+}
+} // namespace
 
 EpgEntryList TavroTV::GetEpg(int channelId, long start, long end)
 {
@@ -70,15 +97,24 @@ EpgEntryList TavroTV::GetEpg(int channelId, long start, long end)
   for (long long day = first; day <= last; ++day)
   {
     const long instant = day == first ? start : static_cast<long>(day * kSecondsPerDay);
-    EpgEntryList programmes = GetEpg(channelId, instant);
-    if (programmes.empty())
+    std::optional<EpgEntryList> programmes = DateGuide(channelId, instant);
+    if (day == first && programmes && MayBeginTheDateBefore(*programmes, start))
+    {
+      // The date before gives only what is still on air; it never ends the window.
+      const long long before = (first - 1) * kSecondsPerDay;
+      if (before >= std::numeric_limits<long>::min())
+      {
+        EpgEntryList earlier = GetEpg(channelId, static_cast<long>(before));
+        KeepOverlapping(earlier, start, end);
+        total += earlier.size();
+        days.push_back(std::move(earlier));
+      }
+    }
+    if (!programmes || programmes->empty())
       break;
-    programmes.erase(std::remove_if(programmes.begin(), programmes.end(),
-                                    [&](const TavroEpgEntry& entry)
-                                    { return !Overlaps(entry, start, end); }),
-                     programmes.end());
-    total += programmes.size();
-    days.push_back(std::move(programmes));
+    KeepOverlapping(*programmes, start, end);
+    total += programmes->size();
+    days.push_back(std::move(*programmes));
   }
   EpgEntryList window;
   window.reserve(total);

@@ -1,11 +1,13 @@
 // One HTTP GET through libcurl, with its own handle and its redirects followed here.
 #include <cctype>
+#include <chrono>
 #include <memory>
 #include <optional>
 
 #include <curl/curl.h>
 
 #include "TavroTV.h"
+#include "answer_bounds.h"
 #include "build_config.h"
 #include "request_text.h"
 
@@ -64,20 +66,29 @@ const std::optional<Origin>& ServiceOrigin()
   return origin;
 }
 
-// Bounds that keep one request from blocking the media center for ever: connecting ends and a
-// transfer that delivers nothing for a while is aborted (the redirect chain is bounded where it
-// is followed). No total
-// time-out is set, which could cut a slow but live answer. The connect bound covers the name
-// look-up only with libcurl's threaded resolver, which Debian's libcurl has.
+// Bounds that keep one request from blocking the media center for ever: connecting ends, a
+// transfer that brings almost nothing for a while is aborted, and the whole call ends by its
+// deadline (the redirect chain is also bounded where it is followed). A stall ends well before
+// the deadline: the slowest link that still works brings kilobytes a second, a dead one nothing.
+// The connect bound covers the name look-up only with libcurl's threaded resolver, which
+// Debian's libcurl has.
 void SetSafetyBounds(CURL* handle, size_t maxBytes)
 {
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, long{TAVRO_CONNECT_TIMEOUT});
   // An answer that announces more than its bound is refused before its body comes.
   curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, long{TAVRO_LOW_SPEED_LIMIT});
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long{TAVRO_LOW_SPEED_TIME});
   // The host is multi-threaded: libcurl must not use signals for its name look-ups.
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+}
+
+// What is left of the call's time for its next hop, in milliseconds; 0 once it is spent.
+long MillisecondsLeft(std::chrono::steady_clock::time_point deadline)
+{
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<long>(left.count()) : 0;
 }
 } // namespace
 
@@ -85,10 +96,12 @@ void SetSafetyBounds(CURL* handle, size_t maxBytes)
 // the account's for as long as it lives: the chain is followed here instead, hop by hop on the
 // one handle, and each hop carries the cookie only when it goes to the service's host and port.
 std::string TavroTV::SendHttpRequest(const std::string& url, const ParamList& cookies,
-                                     size_t maxBytes) const
+                                     const tavro::AnswerBounds& bounds) const
 {
+  // One deadline for every hop: a chain of slow redirects must not add up their times.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(bounds.seconds);
   std::string body;
-  Download download{&body, maxBytes};
+  Download download{&body, bounds.bytes};
   CurlHandle handle(curl_easy_init());
   if (!handle)
     return body;
@@ -96,7 +109,7 @@ std::string TavroTV::SendHttpRequest(const std::string& url, const ParamList& co
   curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &TavroTV::CurlWriteData);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &download);
-  SetSafetyBounds(handle.get(), maxBytes);
+  SetSafetyBounds(handle.get(), bounds.bytes);
   std::string address = url;
   for (int hop = 0;; ++hop)
   {
@@ -104,11 +117,19 @@ std::string TavroTV::SendHttpRequest(const std::string& url, const ParamList& co
     if (!origin)
       return std::string(); // only plain HTTP is followed
     const bool service = ServiceOrigin() && *origin == *ServiceOrigin();
+    const long timeLeft = MillisecondsLeft(deadline);
+    if (timeLeft == 0)
+      return std::string();
+    curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, timeLeft);
     curl_easy_setopt(handle.get(), CURLOPT_URL, address.c_str());
     curl_easy_setopt(handle.get(), CURLOPT_COOKIE, service ? cookieText.c_str() : nullptr);
     body.clear(); // only the last response's body is the answer
     // A failed transfer leaves what arrived so far; the answer's reader decides what it is.
     const CURLcode result = curl_easy_perform(handle.get());
+    // An answer cut at its time, by the deadline or as a stall, is no answer, even when what came
+    // parses: a service that trickles a real answer and then never ends it is no service.
+    if (result == CURLE_OPERATION_TIMEDOUT)
+      return std::string();
     long status = 0;
     char* next = nullptr;
     if (result != CURLE_OK ||

@@ -2,6 +2,7 @@
 #include "addon.h"
 
 #include <cstring>
+#include <vector>
 
 #include "TavroTV.h"
 #include "xbmc_addon_dll.h"
@@ -20,13 +21,14 @@ void DeleteHelpers()
   g_xbmc = nullptr;
 }
 
-// The setting's value, or empty when the host does not supply it.
-std::string ReadSetting(const char* name,
-                        char (&buffer)[ADDON::CHelper_libXBMC_addon::kSettingBufferSize])
+// The setting's value, or empty when the host does not supply it. The host copies the value
+// whole, whatever its length, into a buffer on the heap: one far larger than any typed setting,
+// which would not fit a media center thread's stack on every platform.
+std::string ReadSetting(const char* name, std::vector<char>& buffer)
 {
-  if (!g_xbmc->GetSetting(name, buffer))
+  if (!g_xbmc->GetSetting(name, buffer.data()))
     return std::string();
-  return std::string(buffer, strnlen(buffer, sizeof(buffer)));
+  return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
 }
 
 ADDON_STATUS CreateAddon(void* callbacks)
@@ -43,7 +45,7 @@ ADDON_STATUS CreateAddon(void* callbacks)
     DeleteHelpers();
     return ADDON_STATUS_PERMANENT_FAILURE;
   }
-  char buffer[ADDON::CHelper_libXBMC_addon::kSettingBufferSize] = {};
+  std::vector<char> buffer(ADDON::CHelper_libXBMC_addon::kSettingBufferSize);
   const std::string login = ReadSetting("login", buffer);
   const std::string password = ReadSetting("password", buffer);
   try

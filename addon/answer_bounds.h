@@ -12,10 +12,12 @@ namespace tavro
 // times the largest real answer, so that the parse of any body that passes stays well under
 // 128 MiB.
 // Nesting is bounded by the reader itself, which gives up past 1,000 levels.
+// One call also ends within its time, its redirects included: the media center waits on it.
 struct AnswerBounds
 {
   std::size_t bytes;  // the body's size
   std::size_t values; // the JSON values it holds
+  long seconds;       // one call's time, from its first connect to its last byte
 };
 
 // The bounds of the named API function's answers.

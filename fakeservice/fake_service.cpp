@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <stdexcept>
@@ -141,6 +142,9 @@ void FakeService::Impl::Deliver(const httplib::Request& in, const Request& reque
   case Fault::Stall:
     Stall(out, std::move(answer.body));
     return;
+  case Fault::Trickle:
+    Trickle(out, std::move(answer.body));
+    return;
   case Fault::HugeBody:
     Huge(out, true);
     return;
@@ -167,6 +171,25 @@ void FakeService::Impl::Stall(httplib::Response& out, std::string body)
             wake.wait_for(lock, std::chrono::seconds(stallSeconds), [this] { return stopping; });
         lock.unlock();
         return !stopped && sink.write(body.data() + offset, body.size() - offset);
+      });
+}
+
+// A client without a bound on its whole time waits on this for ever: each piece comes in time to
+// pass any rule on a stalled transfer that is slower than the trickle.
+void FakeService::Impl::Trickle(httplib::Response& out, std::string body)
+{
+  out.set_chunked_content_provider(
+      "application/json",
+      [this, body](std::size_t offset, httplib::DataSink& sink)
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        const std::size_t bytes = static_cast<std::size_t>(std::max(trickleBytes, 1));
+        const bool stopped = wake.wait_for(lock, std::chrono::milliseconds(trickleMilliseconds),
+                                           [this] { return stopping; });
+        lock.unlock();
+        std::string piece = offset < body.size() ? body.substr(offset, bytes) : std::string();
+        piece.append(bytes - piece.size(), ' ');
+        return !stopped && sink.write(piece.data(), piece.size());
       });
 }
 

@@ -43,9 +43,12 @@ enum class Fault
   // function with `redirected` set, and answered from scripted bodies or the built-in behaviour
   // (never by a fault).
   Redirect,
-  RedirectLoop,   // 302 to /v2.0/json/loop/<function>?<query>, which redirects to itself for ever
-  RedirectTo,     // 302 to the address given to ScriptRedirect
-  Stall,          // headers and a few bytes, then silence until SetStallSeconds or Stop()
+  RedirectLoop, // 302 to /v2.0/json/loop/<function>?<query>, which redirects to itself for ever
+  RedirectTo,   // 302 to the address given to ScriptRedirect
+  Stall,        // headers and a few bytes, then silence until SetStallSeconds or Stop()
+  // The answer the service would give, a few bytes at a time (SetTrickle), then spaces without
+  // end, its length never announced: it ends only when the client hangs up or Stop() comes.
+  Trickle,
   HugeBody,       // a 50 MB body, streamed: an answer that every reader takes, padded
   HugeChunkedBody // the same body in chunks, its length never announced
 };
@@ -97,6 +100,8 @@ public:
   void ScriptRedirect(const std::string& function, std::string location);
   void ClearScripts();
   void SetStallSeconds(int seconds); // default 60
+  // A trickle sends `bytes` every `milliseconds`; by default 2 bytes a second.
+  void SetTrickle(int bytes, int milliseconds);
 
   void ExpireSessions(); // every live session id becomes invalid
   // From now on a session dies after serving `requests` authenticated requests (counted from this

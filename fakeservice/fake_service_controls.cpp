@@ -59,6 +59,13 @@ void FakeService::SetStallSeconds(int seconds)
   m_impl->stallSeconds = seconds;
 }
 
+void FakeService::SetTrickle(int bytes, int milliseconds)
+{
+  std::lock_guard<std::mutex> lock(m_impl->mutex);
+  m_impl->trickleBytes = bytes;
+  m_impl->trickleMilliseconds = milliseconds;
+}
+
 void FakeService::ExpireSessions()
 {
   m_impl->core.ExpireSessions();

@@ -27,6 +27,8 @@ struct FakeService::Impl
   std::condition_variable wake;
   bool stopping = false;
   int stallSeconds = 60;
+  int trickleBytes = 2;
+  int trickleMilliseconds = 1000;
   std::function<void(const Request&, std::size_t)> log;
 
   void Listen(int wantedPort);
@@ -35,6 +37,7 @@ struct FakeService::Impl
   void Deliver(const httplib::Request& in, const Request& request, Answer answer,
                httplib::Response& out);
   void Stall(httplib::Response& out, std::string body);
+  void Trickle(httplib::Response& out, std::string body);
   void Huge(httplib::Response& out, bool announced);
   bool Stopping()
   {

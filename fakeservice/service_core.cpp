@@ -28,7 +28,8 @@ Answer ServiceCore::Respond(const Request& request, PathKind kind)
   if (auto scripted = Scripted(request.function, kind == PathKind::Api))
   {
     // A body cut short or held back is that of the answer the service would have given.
-    if (scripted->fault == Fault::ResetMidBody || scripted->fault == Fault::Stall)
+    if (scripted->fault == Fault::ResetMidBody || scripted->fault == Fault::Stall ||
+        scripted->fault == Fault::Trickle)
       scripted->body = BuiltIn(request).body;
     return *scripted;
   }

@@ -22,9 +22,9 @@ public:
   // registers. False when the library is missing, a function is missing or the host refuses.
   bool RegisterMe(void* handle);
 
-  // The size of the buffer that the add-on hands GetSetting: a value of up to 1023 bytes and
-  // its NUL.
-  static constexpr size_t kSettingBufferSize = 1024;
+  // The size of the buffer that the add-on hands GetSetting: far more than any setting that a
+  // person types, a value of up to 65,535 bytes and its NUL.
+  static constexpr size_t kSettingBufferSize = 64 * 1024;
   // The media center copies the setting's whole value and its NUL into settingValue. It is told
   // no size, so the add-on cannot bound that copy: a value must fit kSettingBufferSize bytes.
   bool GetSetting(const char* settingName, void* settingValue);

@@ -48,8 +48,9 @@ void Host::UnregisterPvrLib(void* addonData, CB_PVRLib*)
   Of(addonData).m_registrationLog.push_back("unregister pvr");
 }
 
-// The media center copies a value whatever its length. This host writes the value and its NUL
-// only when both fit the add-on's buffer, so a test can never overrun it.
+// The media center copies the whole value and its NUL, whatever its length, and so does this host
+// for every value that fits the add-on's buffer of 64 KiB. It refuses a longer one, which no
+// person types, so that a test never overruns the add-on's memory.
 bool Host::GetSettingCallback(void* addonData, const char* name, void* value)
 {
   Host& host = Of(addonData);

@@ -51,7 +51,7 @@ extern "C"
 }
 
 // The add-on's setting buffer, which the media center's copy must fit.
-constexpr size_t kAddonSettingBuffer = 1024;
+constexpr size_t kAddonSettingBuffer = 64 * 1024;
 } // namespace xbmc
 
 // Below the base folder, each library lies in a folder of its own, named for the platform.

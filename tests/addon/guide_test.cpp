@@ -103,28 +103,103 @@ TEST_F(GuideTest, ADayGivesEveryProgrammeThatOverlapsTheWindow)
   {
     long long from, to; // seconds into the day
     Names titles;
+    bool dateBefore; // the day's first programme begins after the start
   };
   const Case cases[] = {
-      {8 * kHour + 1800, 10 * kHour + 1800, {"A", "B", "C"}}, // A on air at the start, C at the end
-      {9 * kHour, 11 * kHour, {"B", "C"}},                    // A ends exactly at the start
-      {8 * kHour, 9 * kHour, {"A"}},                          // B starts exactly at the end
-      {7 * kHour, 12 * kHour, {"A", "B", "C"}},
-      {9 * kHour + 900, 9 * kHour + 2700, {"B"}}, // inside B
-      {11 * kHour, 12 * kHour, {}},               // after the last programme
+      {8 * kHour + 1800, 10 * kHour + 1800, {"A", "B", "C"}, false}, // A on air at the start
+      {9 * kHour, 11 * kHour, {"B", "C"}, false},                    // A ends exactly at the start
+      {8 * kHour, 9 * kHour, {"A"}, false},                          // B starts exactly at the end
+      {7 * kHour, 12 * kHour, {"A", "B", "C"}, true},
+      {9 * kHour + 900, 9 * kHour + 2700, {"B"}, false}, // inside B
+      {11 * kHour, 12 * kHour, {}, false},               // after the last programme
   };
   for (const Case& c : cases)
   {
     fake.ClearRequests();
+    fake.ClearScripts();
     fake.Script("epg", kAbc);
+    fake.Script("epg", R"({"epg":[]})");
     EXPECT_EQ(c.titles, Guide(7, kDay + c.from, kDay + c.to)) << c.from;
-    ASSERT_EQ(1u, fake.Requests().size());
+    ASSERT_EQ(c.dateBefore ? 2u : 1u, fake.Requests().size()) << c.from;
     EXPECT_EQ("cid=7&day=050314", fake.Requests()[0].rawQuery);
   }
+}
+
+// The service lists a programme under the date it starts on: the one on air at the window's start
+// stands under the date before when the start's date has nothing that begins by the start.
+TEST_F(GuideTest, TheProgrammeOnAirAtTheStartComesFromTheDateBeforeWhenItBeganThere)
+{
+  const std::string before =
+      DayAnswer({{"Eve", kDay - 4 * kHour, kDay - kHour}, {"Late", kDay - kHour, kDay + 1800}});
+  const std::string night = DayAnswer({{"Night", kDay + 1800, kDay + 2 * kHour}});
+  const std::string next = DayAnswer({{"Next", kDay + kOneDay, kDay + kOneDay + kHour}});
+  const char* const none = R"({"epg":[]})";
+  const char* const error = R"({"error":{"code":12,"message":"No guide"}})";
+  struct Case
+  {
+    const char* what;
+    long long from, to;               // from 5 March 2014, 00:00 UTC
+    std::vector<std::string> answers; // in the order asked
+    Names titles, days;
+  };
+  const Case cases[] = {
+      {"on air since the date before",
+       900,
+       2 * kHour,
+       {night, before},
+       {"Late", "Night"},
+       {"050314", "040314"}},
+      {"the start's date has no guide",
+       900,
+       kOneDay + kHour,
+       {none, before},
+       {"Late"},
+       {"050314", "040314"}},
+      {"an empty date before adds nothing and ends nothing",
+       900,
+       kOneDay + kHour,
+       {night, none, next},
+       {"Night", "Next"},
+       {"050314", "040314", "060314"}},
+      {"a failed date before adds nothing and ends nothing",
+       900,
+       kOneDay + kHour,
+       {night, error, next},
+       {"Night", "Next"},
+       {"050314", "040314", "060314"}},
+      {"the first programme begins at the start", 1800, 2 * kHour, {night}, {"Night"}, {"050314"}},
+      {"the start's date fails", 900, kOneDay + kHour, {error}, {}, {"050314"}},
+  };
+  for (const Case& c : cases)
+  {
+    fake.ClearRequests();
+    fake.ClearScripts();
+    for (const std::string& answer : c.answers)
+      fake.Script("epg", answer);
+    EXPECT_EQ(c.titles, Guide(7, kDay + c.from, kDay + c.to)) << c.what;
+    EXPECT_EQ(c.days, DaysAsked()) << c.what;
+  }
+}
+
+// The fake's own guide, whose programmes run across midnight: the one on air half a minute after
+// midnight began the evening before.
+TEST_F(GuideTest, TheProgrammeOnAirJustAfterMidnightIsInTheGuide)
+{
+  fake.SetGuideAnchor(kDay);
+  const int channel = 101;
+  const std::vector<tavro_fake::Programme> evening = fake.GuideDay(channel, kDay - 1);
+  ASSERT_FALSE(evening.empty());
+  const tavro_fake::Programme& last = evening.back();
+  ASSERT_GT(last.end, kDay + 30) << "the fake's evening runs past midnight";
+  const Names titles = Guide(channel, kDay + 30, kDay + kHour);
+  ASSERT_FALSE(titles.empty());
+  EXPECT_EQ(last.title, titles.front());
 }
 
 TEST_F(GuideTest, RecordsCarryPositionalBroadcastIdsAndTheChannel)
 {
   fake.Script("epg", kAbc);
+  fake.Script("epg", R"({"epg":[]})"); // the date before
   std::vector<EpgRecord> records;
   ASSERT_EQ(0, host.Guide(100, kDay, kDay + 12 * kHour, records));
   ASSERT_EQ(3u, records.size());
@@ -139,9 +214,11 @@ TEST_F(GuideTest, RecordsCarryPositionalBroadcastIdsAndTheChannel)
   EXPECT_TRUE(host.HandlesMatched());
 
   // Ids are computed unsigned: channel -1 wraps to 0 at its second programme.
+  fake.ClearRequests();
   fake.Script("epg", kAbc);
+  fake.Script("epg", R"({"epg":[]})");
   host.Guide(-1, kDay, kDay + 12 * kHour, records);
-  EXPECT_EQ("cid=-1&day=050314", fake.Requests().back().rawQuery);
+  EXPECT_EQ("cid=-1&day=050314", fake.Requests().front().rawQuery);
   ASSERT_EQ(3u, records.size());
   EXPECT_EQ(4294967295u, records[0].broadcastId);
   EXPECT_EQ(0u, records[1].broadcastId);
@@ -174,7 +251,9 @@ TEST_F(GuideTest, AWindowAsksForEveryUtcDateItTouches)
       {23 * kHour + 1800, 23 * kHour + 1801, {"050314"}},
       {-kDay - 10, -kDay + 10, {"311269", "010170"}}, // before 1970 as well
   };
-  fake.ScriptAlways("epg", R"({"epg":[{"progname":"X","ut_start":0,"ut_end":0}]})");
+  // A programme that begins before every window: no date before is asked.
+  fake.ScriptAlways("epg",
+                    R"({"epg":[{"progname":"X","ut_start":-2147483648,"ut_end":-2147483648}]})");
   for (const char* zone : kZones)
   {
     const LocalZone local(zone);
@@ -240,6 +319,7 @@ TEST_F(GuideTest, ProgrammesOfOddShapesAreHandedOverAsFarAsTheyGo)
 {
   fake.Script("epg", R"({"epg":[null,{"progname":"R","ut_start":1000.7,"ut_end":-1.5},"x",
                                {"progname":"Far","ut_start":4294967296,"ut_end":0}]})");
+  fake.Script("epg", R"({"epg":[]})"); // the date before
   std::vector<EpgRecord> records;
   host.Guide(7, -10, 1010, records);
   ASSERT_EQ(2u, records.size());

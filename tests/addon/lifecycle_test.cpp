@@ -59,20 +59,20 @@ TEST_F(AddonTest, MissingSettingsAreSentEmpty)
   }
 }
 
-TEST_F(AddonTest, SettingValuesUpToTheBufferArriveWholeAndLongerOnesNever)
+// The media center copies a setting whole into the add-on's buffer: a password far longer than
+// anyone types arrives whole, and the sign-in sends it.
+TEST_F(AddonTest, ALongSettingValueArrivesWhole)
 {
-  const std::string longest(1023, 'x');
-  fake.AddAccount("demo", longest);
-  host.SetSetting("password", longest);
-  ASSERT_EQ(0, host.Create());
-  EXPECT_EQ(longest, fake.Requests()[0].Param("pass"));
-  host.Destroy();
-
-  fake.ClearRequests();
-  host.SetSetting("password", std::string(5000, 'y'));
-  EXPECT_EQ(6, host.Create());
-  ASSERT_EQ(1u, fake.Requests().size());
-  EXPECT_EQ("", fake.Requests()[0].Param("pass")) << "a value that does not fit is not supplied";
+  for (const size_t length : {1023, 1024, 5000})
+  {
+    const std::string password(length, 'x');
+    fake.AddAccount("demo", password);
+    host.SetSetting("password", password);
+    fake.ClearRequests();
+    ASSERT_EQ(0, host.Create()) << length;
+    EXPECT_EQ(password, fake.Requests()[0].Param("pass")) << length;
+    host.Destroy();
+  }
 }
 
 TEST_F(AddonTest, AHostThatCannotBeBoundEndsCreationQuietly)

@@ -91,9 +91,12 @@ TEST_P(AnswerBoundsTest, ReadsWithinTheBoundsAndDropsPastThem)
 {
   const BoundsCase& c = boundsCase();
   fake.Script(FunctionName(call()), Body());
-  const bool readWhole = !c.hostile && c.moreValues == 0 && c.moreBytes == 0;
+  const bool withinBounds = c.moreValues == 0 && c.moreBytes == 0;
+  const bool readWhole = !c.hostile && withinBounds;
   EXPECT_EQ(readWhole, RunCall());
-  EXPECT_EQ(std::vector<std::string>{FunctionName(call())}, Functions(fake));
+  // A guide day read whole without a programme may leave the one on air under the date before.
+  const size_t requests = call() == Call::Epg && c.hostile && withinBounds ? 2 : 1;
+  EXPECT_EQ(std::vector<std::string>(requests, FunctionName(call())), Functions(fake));
 
   fake.ClearRequests();
   host.ClearNotifications();
@@ -113,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 // comments start no value, and a quote inside a comment hides none that follow.
 TEST(AnswerBoundsCount, CountsTheValuesThatTheReaderFinds)
 {
-  const AnswerBounds bounds{64, 4};
+  const AnswerBounds bounds{64, 4, 0};
   const struct
   {
     const char* text;

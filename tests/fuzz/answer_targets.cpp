@@ -29,16 +29,62 @@ bool SessionExpired(const std::string& answer)
   return true;
 }
 
-// Every record costs at least two bytes of answer ("{}" or a null's four), so a list longer than
-// that has been made up by the reader.
-bool ChannelList(const std::string& answer)
+// A record of the answer's tree, counted without the reader: an object or a null element.
+bool IsRecordElement(const Json::Value& element)
 {
-  return tavro::ReadChannelList(answer).size() * 2 <= answer.size();
+  return element.isObject() || element.isNull();
 }
 
+// The member of an object, or null.
+const Json::Value& MemberOf(const Json::Value& value, const char* name)
+{
+  static const Json::Value null;
+  return value.isObject() && value.isMember(name) ? value[name] : null;
+}
+
+// Every record among the elements of each group's "channels" array is one channel, whatever its
+// members hold: the reader neither drops nor makes up any.
+bool ChannelList(const std::string& answer)
+{
+  Json::Value root;
+  if (!tavro::ParseJson(answer, root))
+    return tavro::ReadChannelList(answer).size() == 0;
+  std::size_t records = 0;
+  const Json::Value& groups = MemberOf(root, "groups");
+  if (groups.isArray())
+    for (const Json::Value& group : groups)
+    {
+      const Json::Value& channels = MemberOf(group, "channels");
+      if (channels.isArray())
+        for (const Json::Value& channel : channels)
+          records += IsRecordElement(channel);
+    }
+  return tavro::ReadChannelList(answer).size() == records;
+}
+
+// A time that a 32-bit instant holds, or that reads as 0: missing, null, text, array, object.
+bool IsPlaceableTime(const Json::Value& time)
+{
+  if (!time.isNumeric() || time.isBool())
+    return true;
+  const double seconds = time.asDouble();
+  return seconds >= -2147483648.0 && seconds <= 2147483647.0;
+}
+
+// Every record of "epg" whose two times can be placed is one programme, in order of the answer.
 bool EpgDay(const std::string& answer)
 {
-  return tavro::ReadEpgDay(answer).size() * 2 <= answer.size();
+  Json::Value root;
+  if (!tavro::ParseJson(answer, root))
+    return tavro::ReadEpgDay(answer).empty();
+  std::size_t programmes = 0;
+  const Json::Value& epg = MemberOf(root, "epg");
+  if (epg.isArray())
+    for (const Json::Value& programme : epg)
+      programmes += IsRecordElement(programme) &&
+                    IsPlaceableTime(MemberOf(programme, "ut_start")) &&
+                    IsPlaceableTime(MemberOf(programme, "ut_end"));
+  return tavro::ReadEpgDay(answer).size() == programmes;
 }
 
 // The player gets a plain HTTP address without the service's player options.
@@ -65,7 +111,8 @@ bool AnswerBounds(const std::string& answer)
   if (!tavro::ParseJson(answer, root))
     return true;
   const size_t values = ValueCount(root);
-  return values < 2 || !tavro::WithinBounds(answer, tavro::AnswerBounds{answer.size(), values - 1});
+  return values < 2 ||
+         !tavro::WithinBounds(answer, tavro::AnswerBounds{answer.size(), values - 1, 0});
 }
 } // namespace
 

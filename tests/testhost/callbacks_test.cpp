@@ -39,7 +39,7 @@ std::string Folder(const std::string& sub)
 const std::string kAddonLibrary = XBMC_ADDON_LIBRARY_PATH;
 const std::string kPvrLibrary = XBMC_PVR_LIBRARY_PATH;
 
-TEST_F(CreatedHostTest, GetSettingWritesValueAndNulOnlyWhenBothFitTheAddonsBufferAndNothingElse)
+TEST_F(CreatedHostTest, GetSettingWritesTheWholeValueAndNulWhenBothFitTheAddonsBufferAndNothingElse)
 {
   Library addonLib(Folder("host/addons") + kAddonLibrary);
   ASSERT_TRUE(addonLib.Open());
@@ -53,12 +53,12 @@ TEST_F(CreatedHostTest, GetSettingWritesValueAndNulOnlyWhenBothFitTheAddonsBuffe
   {
     size_t length;
     bool fits;
-  } cases[] = {{0, true}, {1023, true}, {1024, false}, {5000, false}};
+  } cases[] = {{0, true}, {1023, true}, {1024, true}, {5000, true}, {65535, true}, {65536, false}};
   for (const auto& c : cases)
   {
     const std::string value(c.length, 'v');
     m_host.SetSetting("password", value);
-    std::vector<unsigned char> buffer(8192, 0xA5);
+    std::vector<unsigned char> buffer(70000, 0xA5);
     EXPECT_EQ(getSetting(block, cb, "password", buffer.data()), c.fits) << c.length;
     const size_t written = c.fits ? c.length + 1 : 0;
     if (c.fits)

@@ -137,9 +137,9 @@ TEST_P(SettingSizeTest, AValueArrivesWholeOnlyWhenItFitsTheAddonsBuffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SettingSizeTest,
-                         ::testing::Values(SettingSizeCase{1023, true},
-                                           SettingSizeCase{1024, false},
-                                           SettingSizeCase{5000, false}),
+                         ::testing::Values(SettingSizeCase{1023, true}, SettingSizeCase{1024, true},
+                                           SettingSizeCase{5000, true},
+                                           SettingSizeCase{65536, false}),
                          [](const auto& info)
                          { return "Of" + std::to_string(info.param.length) + "Bytes"; });
 
