@@ -15,7 +15,7 @@ namespace
 PVR_ERROR TransferChannels(ADDON_HANDLE handle, bool radio)
 {
   PVR_CHANNEL record;
-  for (const TavroChannel& channel : g_tavroTV->GetChannelList())
+  for (const TavroChannel& channel : g_tavroTV->GetChannelList().value)
   {
     if (channel.IsRadio != radio)
       continue;
@@ -33,7 +33,7 @@ PVR_ERROR TransferChannels(ADDON_HANDLE handle, bool radio)
 PVR_ERROR TransferGroups(ADDON_HANDLE handle)
 {
   PVR_CHANNEL_GROUP record;
-  for (const std::string& name : g_tavroTV->GetGroupList())
+  for (const std::string& name : g_tavroTV->GetGroupList().value)
   {
     memset(&record, 0, sizeof(record));
     CopyToField(record.strGroupName, name);
@@ -58,7 +58,7 @@ void TransferMember(ADDON_HANDLE handle, std::string_view groupName, int channel
 PVR_ERROR TransferMembers(ADDON_HANDLE handle, const PVR_CHANNEL_GROUP& group)
 {
   const std::string_view asked = FieldText(group.strGroupName);
-  const ChannelList& channels = g_tavroTV->GetChannelList();
+  const ChannelList& channels = g_tavroTV->GetChannelList().value;
   if (MayBeCut(asked.size(), sizeof(group.strGroupName)))
   {
     for (const TavroChannel& channel : channels)
@@ -77,7 +77,8 @@ extern "C"
   int GetChannelsAmount(void)
   {
     return Guarded(
-        0, [] { return IsCreated() ? static_cast<int>(g_tavroTV->GetChannelList().size()) : 0; });
+        0, []
+        { return IsCreated() ? static_cast<int>(g_tavroTV->GetChannelList().value.size()) : 0; });
   }
 
   PVR_ERROR GetChannels(ADDON_HANDLE handle, bool bRadio)
@@ -89,7 +90,8 @@ extern "C"
   int GetChannelGroupsAmount(void)
   {
     return Guarded(
-        0, [] { return IsCreated() ? static_cast<int>(g_tavroTV->GetGroupList().size()) : 0; });
+        0,
+        [] { return IsCreated() ? static_cast<int>(g_tavroTV->GetGroupList().value.size()) : 0; });
   }
 
   PVR_ERROR GetChannelGroups(ADDON_HANDLE handle, bool bRadio)

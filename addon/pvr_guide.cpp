@@ -12,7 +12,7 @@ PVR_ERROR TransferGuide(ADDON_HANDLE handle, const PVR_CHANNEL& channel, time_t 
   const int channelId = static_cast<int>(channel.iUniqueId);
   // The list owns the titles that the records point to, until this call returns.
   const EpgEntryList entries =
-      g_tavroTV->GetEpg(channelId, static_cast<long>(start), static_cast<long>(end));
+      g_tavroTV->GetEpg(channelId, static_cast<long>(start), static_cast<long>(end)).value;
   EPG_TAG tag;
   unsigned int position = 0;
   for (const TavroEpgEntry& entry : entries)

@@ -5,7 +5,7 @@ namespace tavro_kodi
 {
 std::vector<GroupView> GroupsOf(TavroTV& client)
 {
-  const ChannelList& channels = client.GetChannelList();
+  const ChannelList& channels = client.GetChannelList().value;
   std::vector<GroupView> groups;
   for (const std::string& name : channels.GroupNames())
   {
@@ -22,7 +22,7 @@ std::vector<GroupView> GroupsOf(TavroTV& client)
 // name begins alike.
 std::vector<MemberView> MembersOf(TavroTV& client, std::string_view groupName, size_t nameLimit)
 {
-  const ChannelList& channels = client.GetChannelList();
+  const ChannelList& channels = client.GetChannelList().value;
   std::vector<MemberView> members;
   if (groupName.size() < nameLimit)
   {

@@ -15,22 +15,24 @@ namespace
 constexpr int kRetryDelays[] = {1, 2, 4, 8, 15, 30, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60};
 } // namespace
 
+// Only the service's own refusal is one: a service that could not be reached, or that answered
+// something else than its JSON, may answer once the network is up.
 SignInResult SignIn(const std::string& login, const std::string& password)
 {
   SignInResult result;
   try
   {
-    result.client = std::make_unique<TavroTV>(login, password);
-    result.outcome = SignInOutcome::SignedIn;
-  }
-  catch (const AuthFailedException&)
-  {
-    // The client does not yet say why a sign-in failed, so every failure counts as a refusal.
-    result.outcome = SignInOutcome::Refused;
+    tavro::Outcome<std::unique_ptr<TavroTV>> signIn = TavroTV::SignIn(login, password);
+    result.client = std::move(signIn.value);
+    result.failure = signIn.failure;
+    if (result.client)
+      result.outcome = SignInOutcome::SignedIn;
+    else if (signIn.failure == tavro::Failure::Refused)
+      result.outcome = SignInOutcome::Refused;
   }
   catch (...)
   {
-    result.outcome = SignInOutcome::Unreachable; // memory, most likely: worth another try
+    // memory, most likely: worth another try
   }
   return result;
 }
@@ -39,7 +41,11 @@ Connection::Connection(std::string login, std::string password, Report report)
     : m_login(std::move(login)), m_password(std::move(password)), m_report(std::move(report))
 {
   Settle(SignIn(m_login, m_password));
-  if (Outcome() == SignInOutcome::Unreachable)
+}
+
+void Connection::KeepTrying()
+{
+  if (Outcome() == SignInOutcome::Unreachable && !m_retries.joinable())
     m_retries = std::thread(&Connection::Retry, this);
 }
 
@@ -69,6 +75,7 @@ SignInOutcome Connection::Outcome() const
 void Connection::Settle(SignInResult result)
 {
   const SignInOutcome outcome = result.outcome;
+  const tavro::Failure failure = result.failure;
   {
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stopping)
@@ -76,7 +83,7 @@ void Connection::Settle(SignInResult result)
     m_outcome = outcome;
     m_client = std::move(result.client);
   }
-  m_report(outcome);
+  m_report(outcome, failure);
 }
 
 void Connection::Retry()

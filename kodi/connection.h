@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "failure.h"
+
 class TavroTV;
 
 namespace tavro_kodi
@@ -24,20 +26,23 @@ struct SignInResult
 {
   std::unique_ptr<TavroTV> client; // set for SignedIn only
   SignInOutcome outcome = SignInOutcome::Unreachable;
+  tavro::Failure failure = tavro::Failure::Unreachable; // why, when not signed in
 };
 
 // One sign-in, and why it failed. Never throws.
 SignInResult SignIn(const std::string& login, const std::string& password);
 
-// Signs in at once; while the service cannot be reached, signs in again in the background,
-// waiting longer each time, for a bounded number of tries. Tells every outcome that changes the
-// state, from the constructor's thread or the retries' thread.
+// Signs in at once; once asked to keep trying, while the service cannot be reached, signs in
+// again in the background, waiting longer each time, for a bounded number of tries. Tells every
+// outcome that changes the state, from the constructor's thread or the retries' thread.
 class Connection
 {
 public:
-  using Report = std::function<void(SignInOutcome)>;
+  using Report = std::function<void(SignInOutcome, tavro::Failure)>;
 
   Connection(std::string login, std::string password, Report report);
+  // Starts the retries when the first sign-in did not reach the service.
+  void KeepTrying();
   // Stops the retries and signs out.
   ~Connection();
   Connection(const Connection&) = delete;

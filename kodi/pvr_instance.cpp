@@ -21,13 +21,16 @@ std::string ServiceHost()
 } // namespace
 
 PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance)
-    : CInstancePVRClient(instance), m_connection(kodi::addon::GetSettingString("login"),
-                                                 kodi::addon::GetSettingString("password"),
-                                                 [this](SignInOutcome outcome) { Report(outcome); })
+    : CInstancePVRClient(instance),
+      m_connection(
+          kodi::addon::GetSettingString("login"), kodi::addon::GetSettingString("password"),
+          [this](SignInOutcome outcome, tavro::Failure failure) { Report(outcome, failure); })
 {
+  m_askAgain = true;
+  m_connection.KeepTrying();
 }
 
-void PvrInstance::Report(SignInOutcome outcome)
+void PvrInstance::Report(SignInOutcome outcome, tavro::Failure failure)
 {
   const std::string host = ServiceHost();
   switch (outcome)
@@ -35,6 +38,11 @@ void PvrInstance::Report(SignInOutcome outcome)
   case SignInOutcome::SignedIn:
     kodi::Log(ADDON_LOG_INFO, "Signed in to Tavro TV at %s", host.c_str());
     ConnectionStateChange(host, PVR_CONNECTION_STATE_CONNECTED, "");
+    if (m_askAgain)
+    {
+      TriggerChannelGroupsUpdate();
+      TriggerChannelUpdate();
+    }
     break;
   case SignInOutcome::Refused:
     kodi::Log(ADDON_LOG_ERROR,
@@ -45,10 +53,25 @@ void PvrInstance::Report(SignInOutcome outcome)
     ConnectionStateChange(host, PVR_CONNECTION_STATE_ACCESS_DENIED, "");
     break;
   case SignInOutcome::Unreachable:
-    kodi::Log(ADDON_LOG_WARNING, "Tavro TV at %s cannot be reached; trying again", host.c_str());
+    kodi::Log(ADDON_LOG_WARNING, "Tavro TV at %s: %s at sign-in; trying again", host.c_str(),
+              tavro::Describe(failure));
     ConnectionStateChange(host, PVR_CONNECTION_STATE_SERVER_UNREACHABLE, "");
     break;
   }
+}
+
+void PvrInstance::NoteChange(tavro::Failure failure)
+{
+  const std::string host = ServiceHost();
+  if (failure == tavro::Failure::None)
+  {
+    kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s answers again", host.c_str());
+    ConnectionStateChange(host, PVR_CONNECTION_STATE_CONNECTED, "");
+    return;
+  }
+  kodi::Log(ADDON_LOG_WARNING, "Tavro TV at %s: %s", host.c_str(), tavro::Describe(failure));
+  if (failure == tavro::Failure::Unreachable)
+    ConnectionStateChange(host, PVR_CONNECTION_STATE_SERVER_UNREACHABLE, "");
 }
 
 PVR_ERROR PvrInstance::GetCapabilities(kodi::addon::PVRCapabilities& capabilities)
@@ -96,7 +119,7 @@ PvrInstance::GetChannelStreamProperties(const kodi::addon::PVRChannel& channel,
   return WithClient(
       [&](TavroTV& client)
       {
-        const std::string url = client.GetUrl(static_cast<int>(channel.GetUniqueId()));
+        const std::string url = Noted(client.GetUrl(static_cast<int>(channel.GetUniqueId())));
         if (url.empty())
           return PVR_ERROR_SERVER_ERROR;
         properties.emplace_back(PVR_STREAM_PROPERTY_STREAMURL, url);

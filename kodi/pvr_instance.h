@@ -3,8 +3,10 @@
 
 #include <kodi/addon-instance/PVR.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "connection.h"
 
@@ -36,15 +38,32 @@ public:
 
 private:
   // Tells Kodi, its log and, for a refusal, the user.
-  void Report(SignInOutcome outcome);
+  void Report(SignInOutcome outcome, tavro::Failure failure);
+  // The value of a call's outcome; the log hears when the service's answers change, lost or
+  // back, or dropped for their bounds or time: once at the change, not at every request.
+  template <typename T> T Noted(tavro::Outcome<T> outcome);
+  void NoteChange(tavro::Failure failure);
   // Runs a request with the client: none while not signed in, and no exception goes back to
   // Kodi, which would end its process.
-  template <typename Request> PVR_ERROR WithClient(Request request) const noexcept;
+  template <typename Request> PVR_ERROR WithClient(Request request) noexcept;
 
+  // Set once Kodi holds the instance, before any retry: a sign-in after that has Kodi fetch
+  // what it could not before.
+  std::atomic<bool> m_askAgain{false};
+  // How the service's last answer went; a request of any thread may change it.
+  std::atomic<tavro::Failure> m_lastFailure{tavro::Failure::None};
   Connection m_connection;
 };
 
-template <typename Request> PVR_ERROR PvrInstance::WithClient(Request request) const noexcept
+// The value comes back as the call gave it: a list by value, the catalogue by reference.
+template <typename T> T PvrInstance::Noted(tavro::Outcome<T> outcome)
+{
+  if (m_lastFailure.exchange(outcome.failure) != outcome.failure)
+    NoteChange(outcome.failure);
+  return std::move(outcome.value);
+}
+
+template <typename Request> PVR_ERROR PvrInstance::WithClient(Request request) noexcept
 {
   try
   {

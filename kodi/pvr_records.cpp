@@ -23,7 +23,7 @@ PVR_ERROR PvrInstance::GetChannelsAmount(int& amount)
   return WithClient(
       [&](TavroTV& client)
       {
-        amount = static_cast<int>(client.GetChannelList().size());
+        amount = static_cast<int>(Noted(client.GetChannelList()).size());
         return PVR_ERROR_NO_ERROR;
       });
 }
@@ -33,7 +33,7 @@ PVR_ERROR PvrInstance::GetChannels(bool radio, kodi::addon::PVRChannelsResultSet
   return WithClient(
       [&](TavroTV& client)
       {
-        for (const TavroChannel& channel : client.GetChannelList())
+        for (const TavroChannel& channel : Noted(client.GetChannelList()))
         {
           if (channel.IsRadio != radio)
             continue;
@@ -106,7 +106,7 @@ PVR_ERROR PvrInstance::GetEPGForChannel(int channelUid, time_t start, time_t end
       [&](TavroTV& client)
       {
         for (const TavroEpgEntry& entry :
-             client.GetEpg(channelUid, static_cast<long>(start), static_cast<long>(end)))
+             Noted(client.GetEpg(channelUid, static_cast<long>(start), static_cast<long>(end))))
         {
           kodi::addon::PVREPGTag tag;
           tag.SetUniqueBroadcastId(BroadcastId(entry));

@@ -43,7 +43,7 @@ TEST_F(SessionTest, SignInSendsTheCredentialsEncodedLoginFirstWithoutACookie)
 TEST_F(SessionTest, EveryLaterRequestCarriesTheSessionCookie)
 {
   auto client = SignIn();
-  const std::string answer = client->CallApiFunction("channel_list", {});
+  const std::string answer = client->CallApiFunction("channel_list", {}).value;
   EXPECT_NE(std::string::npos, answer.find("\"groups\""));
   const auto requests = fake.Requests();
   ASSERT_EQ(1u, requests.size());
@@ -99,7 +99,7 @@ TEST_F(SessionTest, AnExpiredSessionIsRenewedAndTheCallRepeatedOnce)
 {
   auto client = SignIn();
   fake.ExpireSessions();
-  const std::string answer = client->CallApiFunction("channel_list", {});
+  const std::string answer = client->CallApiFunction("channel_list", {}).value;
   EXPECT_NE(std::string::npos, answer.find("\"groups\"")) << answer;
   EXPECT_EQ((Names{"channel_list", "login", "channel_list"}), Functions(fake));
   const auto requests = fake.Requests();
@@ -114,7 +114,7 @@ TEST_F(SessionTest, ARepeatedExpiryIsReturnedAndEveryCallCostsThreeRequests)
   fake.ScriptAlways("epg", kExpired);
   for (int call = 1; call <= 2; ++call)
   {
-    EXPECT_EQ(kExpired, client->CallApiFunction("epg", {{"cid", "1"}, {"day", "010114"}}));
+    EXPECT_EQ(kExpired, client->CallApiFunction("epg", {{"cid", "1"}, {"day", "010114"}}).value);
     EXPECT_EQ(3u * call, fake.Requests().size());
   }
   EXPECT_EQ((Names{"epg", "login", "epg", "epg", "login", "epg"}), Functions(fake));
@@ -144,7 +144,7 @@ TEST_F(SessionTest, EveryOtherAnswerIsReturnedUnchangedWithoutRenewal)
   for (const auto& [body, status] : answers)
   {
     fake.Script("get_url", body, status, "text/html");
-    EXPECT_EQ(body, client->CallApiFunction("get_url", {{"cid", "1"}}));
+    EXPECT_EQ(body, client->CallApiFunction("get_url", {{"cid", "1"}}).value);
   }
   EXPECT_EQ(std::size(answers), fake.Requests().size());
 }
@@ -217,7 +217,7 @@ TEST_F(SessionTest, ARedirectCarriesTheCookieOnlyToTheServiceHostAndPort)
     fake.ClearRequests();
     fake.ScriptRedirect("get_url", "http://" + c.authority + path);
     fake.ScriptRedirect("get_url", base + "get_url?cid=101");
-    const std::string answer = client->CallApiFunction("get_url", {{"cid", "101"}});
+    const std::string answer = client->CallApiFunction("get_url", {{"cid", "101"}}).value;
     EXPECT_NE(std::string::npos, answer.find("/live/101/")) << answer;
     const auto requests = fake.Requests();
     ASSERT_EQ(3u, requests.size());
@@ -237,7 +237,7 @@ TEST_F(SessionTest, OnlyPlainHttpRedirectsAreFollowed)
   auto client = SignIn();
   const std::string base = TAVRO_API_BASE_URL;
   fake.ScriptRedirect("get_url", "https" + base.substr(4) + "get_url?cid=101");
-  EXPECT_EQ("", client->CallApiFunction("get_url", {{"cid", "101"}}));
+  EXPECT_EQ("", client->CallApiFunction("get_url", {{"cid", "101"}}).value);
   EXPECT_EQ(1u, fake.Requests().size());
 }
 

@@ -188,11 +188,9 @@ def late_service():
             fake.stop()
 
 
-# late_service expects the client's failure reason, which tells a refusal from a service out of
-# reach; until the client gives it, every failed sign-in is a refusal and the case must fail.
 CASES = [("subscriber session", subscriber_session, False),
          ("wrong password", wrong_password, False),
-         ("service up after Kodi", late_service, True)]
+         ("service up after Kodi", late_service, False)]
 
 
 def main():
@@ -209,7 +207,7 @@ def main():
                 outcome, failed = "PASSED though expected to fail: drop the mark", failed + 1
         except Exception as error:  # noqa: BLE001 - every failure of a case is reported
             if expected_to_fail:
-                outcome = f"failed as expected until the client tells why a sign-in failed ({error})"
+                outcome = f"failed as expected ({error})"
             else:
                 outcome, failed = "FAILED", failed + 1
                 traceback.print_exc()

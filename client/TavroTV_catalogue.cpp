@@ -1,5 +1,7 @@
 // The channel catalogue: one "channel_list" request until it holds a channel, then memory only.
 #include "TavroTV.h"
+#include "api_answer.h"
+#include "api_names.h"
 #include "tavro_answers.h"
 
 #include <json/value.h>
@@ -26,36 +28,37 @@ void ReturnFreeMemory()
 }
 } // namespace
 
-const ChannelList& TavroTV::GetChannelList()
+tavro::Outcome<const ChannelList&> TavroTV::GetChannelList()
 {
   if (m_catalogueFilled.load(std::memory_order_acquire))
-    return m_channelList;
-  size_t answerBytes = 0;
+    return {m_channelList};
+  CatalogueAnswer fetched;
   {
     const std::lock_guard<std::mutex> lock(m_catalogueMutex);
     if (!m_catalogueFilled.load(std::memory_order_relaxed))
-      answerBytes = FillChannelList();
+      fetched = FillChannelList();
   }
   // Outside the lock: the sweep goes through every arena of the media center's process.
-  if (answerBytes >= kLargeAnswerBytes)
+  if (fetched.answerBytes >= kLargeAnswerBytes)
     ReturnFreeMemory();
   // An empty catalogue may be filled by another thread at any moment: it is never handed out.
   static const ChannelList none;
-  return m_catalogueFilled.load(std::memory_order_acquire) ? m_channelList : none;
+  if (m_catalogueFilled.load(std::memory_order_acquire))
+    return {m_channelList};
+  return {none, fetched.failure};
 }
 
 TavroTV::CatalogueAnswer TavroTV::FetchChannelList()
 {
-  Json::Value root;
-  std::string answer;
-  if (!CallApiFunction("channel_list", ParamList(), root, &answer))
-    return CatalogueAnswer();
-  const size_t answerBytes = answer.size();
-  std::string().swap(answer); // parsed: the text is not needed while the answer is read
-  return CatalogueAnswer{tavro::ReadChannelList(root), answerBytes};
+  Answer answer = CallApi(tavro::api::kChannelList, ParamList());
+  if (!answer.parsed)
+    return CatalogueAnswer{ChannelList(), 0, answer.failure};
+  const size_t answerBytes = answer.text.size();
+  std::string().swap(answer.text); // parsed: the text is not needed while the answer is read
+  return CatalogueAnswer{tavro::ReadChannelList(answer.root), answerBytes, answer.failure};
 }
 
-size_t TavroTV::FillChannelList()
+TavroTV::CatalogueAnswer TavroTV::FillChannelList()
 {
   CatalogueAnswer fetched = FetchChannelList();
   if (!fetched.channels.empty())
@@ -63,10 +66,11 @@ size_t TavroTV::FillChannelList()
     m_channelList = std::move(fetched.channels);
     m_catalogueFilled.store(true, std::memory_order_release);
   }
-  return fetched.answerBytes;
+  return fetched;
 }
 
-GroupList TavroTV::GetGroupList()
+tavro::Outcome<GroupList> TavroTV::GetGroupList()
 {
-  return GetChannelList().GroupNames();
+  const tavro::Outcome<const ChannelList&> channels = GetChannelList();
+  return {channels.value.GroupNames(), channels.failure};
 }

@@ -95,16 +95,17 @@ long MillisecondsLeft(std::chrono::steady_clock::time_point deadline)
 // libcurl would send CURLOPT_COOKIE to every host of a redirect chain, and the session cookie is
 // the account's for as long as it lives: the chain is followed here instead, hop by hop on the
 // one handle, and each hop carries the cookie only when it goes to the service's host and port.
-std::string TavroTV::SendHttpRequest(const std::string& url, const ParamList& cookies,
-                                     const tavro::AnswerBounds& bounds) const
+TavroTV::HttpAnswer TavroTV::SendHttpRequest(const std::string& url, const ParamList& cookies,
+                                             const tavro::AnswerBounds& bounds) const
 {
+  using tavro::Failure;
   // One deadline for every hop: a chain of slow redirects must not add up their times.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(bounds.seconds);
-  std::string body;
-  Download download{&body, bounds.bytes};
+  HttpAnswer answer;
+  Download download{&answer.body, bounds.bytes};
   CurlHandle handle(curl_easy_init());
   if (!handle)
-    return body;
+    return HttpAnswer{std::string(), 0, Failure::Unreachable};
   const std::string cookieText = tavro::BuildCookieText(cookies);
   curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &TavroTV::CurlWriteData);
@@ -114,32 +115,38 @@ std::string TavroTV::SendHttpRequest(const std::string& url, const ParamList& co
   for (int hop = 0;; ++hop)
   {
     const std::optional<Origin> origin = HttpOrigin(address.c_str());
-    if (!origin)
-      return std::string(); // only plain HTTP is followed
+    if (!origin) // only plain HTTP is followed
+      return HttpAnswer{std::string(), answer.status, Failure::HttpError};
     const bool service = ServiceOrigin() && *origin == *ServiceOrigin();
     const long timeLeft = MillisecondsLeft(deadline);
     if (timeLeft == 0)
-      return std::string();
+      return HttpAnswer{std::string(), answer.status, Failure::PastTime};
     curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, timeLeft);
     curl_easy_setopt(handle.get(), CURLOPT_URL, address.c_str());
     curl_easy_setopt(handle.get(), CURLOPT_COOKIE, service ? cookieText.c_str() : nullptr);
-    body.clear(); // only the last response's body is the answer
+    answer.body.clear(); // only the last response's body is the answer
     // A failed transfer leaves what arrived so far; the answer's reader decides what it is.
     const CURLcode result = curl_easy_perform(handle.get());
     // An answer cut at its time, by the deadline or as a stall, is no answer, even when what came
     // parses: a service that trickles a real answer and then never ends it is no service.
     if (result == CURLE_OPERATION_TIMEDOUT)
-      return std::string();
-    long status = 0;
+      return HttpAnswer{std::string(), answer.status, Failure::PastTime};
+    if (download.pastBounds || result == CURLE_FILESIZE_EXCEEDED)
+      return HttpAnswer{std::string(), answer.status, Failure::PastBounds};
+    answer.status = 0;
+    curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &answer.status);
+    if (result != CURLE_OK)
+    {
+      answer.failure = Failure::Unreachable;
+      return answer;
+    }
     char* next = nullptr;
-    if (result != CURLE_OK ||
-        curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
-        status < 300 || status > 399 ||
+    if (answer.status < 300 || answer.status > 399 ||
         curl_easy_getinfo(handle.get(), CURLINFO_REDIRECT_URL, &next) != CURLE_OK ||
         next == nullptr)
-      return body;
-    if (hop == TAVRO_MAX_REDIRECTS)
-      return std::string(); // a chain that does not end is no answer
+      return answer;
+    if (hop == TAVRO_MAX_REDIRECTS) // a chain that does not end is no answer
+      return HttpAnswer{std::string(), answer.status, Failure::HttpError};
     address = next;
   }
 }
@@ -165,5 +172,6 @@ size_t TavroTV::CurlWriteData(void* buffer, size_t size, size_t nmemb, void* use
     // out of memory; no exception may cross libcurl
   }
   std::string().swap(body);
+  download.pastBounds = true;
   return 0;
 }

@@ -1,6 +1,7 @@
 // How much of an answer the client reads, and the count of values that enforces it.
 #include "answer_bounds.h"
 
+#include "api_names.h"
 #include "build_config.h"
 
 namespace tavro
@@ -11,8 +12,8 @@ constexpr std::size_t kKiB = 1024;
 constexpr std::size_t kMiB = 1024 * kKiB;
 
 // A catalogue of 50,000 channels is about 5 MiB and 250,000 values (five a channel); these let
-// through some 90,000 channels. The worst answer at both bounds raises the peak by 88 MiB on
-// x86-64. Its time lets 5 MiB come at 64 KiB/s, a slow mobile link's.
+// through some 90,000 channels; what the worst answer at both bounds costs is the benchmark's
+// worst-answer row. Its time lets 5 MiB come at 64 KiB/s, a slow mobile link's.
 constexpr AnswerBounds kCatalogue{8 * kMiB, 512 * kKiB, TAVRO_LONG_CALL_TIME};
 // A guide day of five-minute programmes is some 40 KiB and 3,000 values. The media center asks
 // for a week of days for every channel, one after the other.
@@ -59,9 +60,9 @@ const char* CommentEnd(const char* at, const char* end)
 
 const AnswerBounds& BoundsOf(std::string_view function)
 {
-  if (function == "channel_list")
+  if (function == api::kChannelList)
     return kCatalogue;
-  if (function == "epg")
+  if (function == api::kEpg)
     return kGuideDay;
   return kSmall;
 }
@@ -73,8 +74,8 @@ bool WithinBounds(std::string_view text, const AnswerBounds& bounds)
   // Every value but the top level takes two bytes at least, its own and the comma or bracket
   // before it: a shorter text cannot hold too many, and is not counted. (A text that does not
   // parse can leave one more value per open bracket, within the reader's nesting limit of 1,000:
-  // some kilobytes.) That keeps the first
-  // fetch of 2,000 channels at its cost, where the count took 2% of it.
+  // some kilobytes.) Skipping the count there keeps the first-fetch row of 2,000 channels at its
+  // floor.
   if (text.size() <= 2 * bounds.values - 1)
     return true;
   std::size_t values = 1; // the top level

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "TavroTV.h"
+#include "api_answer.h"
+#include "api_names.h"
 #include "tavro_answers.h"
 
 #include <json/value.h>
@@ -43,21 +45,16 @@ bool Overlaps(const TavroEpgEntry& entry, long start, long end)
 }
 } // namespace
 
-EpgEntryList TavroTV::GetEpg(int channelId, long day)
-{
-  return DateGuide(channelId, day).value_or(EpgEntryList());
-}
-
-std::optional<EpgEntryList> TavroTV::DateGuide(int channelId, long day)
+tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long day)
 {
   const std::string date = ServiceDate(day);
   if (date.empty())
-    return EpgEntryList(); // a day that cannot be dated has no guide
+    return {EpgEntryList()}; // a day that cannot be dated has no guide
   const ParamList params{{"cid", std::to_string(channelId)}, {"day", date}};
-  Json::Value root;
-  if (!CallApiFunction("epg", params, root) || (root.isObject() && root.isMember("error")))
-    return std::nullopt;
-  return tavro::ReadEpgDay(root);
+  const Answer answer = CallApi(tavro::api::kEpg, params);
+  if (answer.failure != tavro::Failure::None)
+    return {EpgEntryList(), answer.failure};
+  return {tavro::ReadEpgDay(answer.root)};
 }
 
 namespace
@@ -80,14 +77,15 @@ void KeepOverlapping(EpgEntryList& programmes, long start, long end)
 }
 } // namespace
 
-EpgEntryList TavroTV::GetEpg(int channelId, long start, long end)
+tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long start, long end)
 {
   if (end <= start)
-    return EpgEntryList();
+    return {EpgEntryList()};
   // Each date's programmes are kept as read and joined once at the end: the window is then one
   // allocation of its exact length, not a list grown again and again across the dates.
   std::vector<EpgEntryList> days;
   size_t total = 0;
+  tavro::Failure failure = tavro::Failure::None;
   // Every date from the start's through that of the window's last second: a window ending at
   // midnight needs nothing of the next date. Days run in 64 bits, as a 32-bit long overflows
   // near 2038. The first date is asked for by the start itself and each later one by its
@@ -97,29 +95,31 @@ EpgEntryList TavroTV::GetEpg(int channelId, long start, long end)
   for (long long day = first; day <= last; ++day)
   {
     const long instant = day == first ? start : static_cast<long>(day * kSecondsPerDay);
-    std::optional<EpgEntryList> programmes = DateGuide(channelId, instant);
-    if (day == first && programmes && MayBeginTheDateBefore(*programmes, start))
+    tavro::Outcome<EpgEntryList> programmes = GetEpg(channelId, instant);
+    const bool answered = programmes.failure == tavro::Failure::None;
+    if (day == first && answered && MayBeginTheDateBefore(programmes.value, start))
     {
       // The date before gives only what is still on air; it never ends the window.
       const long long before = (first - 1) * kSecondsPerDay;
       if (before >= std::numeric_limits<long>::min())
       {
-        EpgEntryList earlier = GetEpg(channelId, static_cast<long>(before));
+        EpgEntryList earlier = GetEpg(channelId, static_cast<long>(before)).value;
         KeepOverlapping(earlier, start, end);
         total += earlier.size();
         days.push_back(std::move(earlier));
       }
     }
-    if (!programmes || programmes->empty())
+    failure = programmes.failure;
+    if (!answered || programmes.value.empty())
       break;
-    KeepOverlapping(*programmes, start, end);
-    total += programmes->size();
-    days.push_back(std::move(*programmes));
+    KeepOverlapping(programmes.value, start, end);
+    total += programmes.value.size();
+    days.push_back(std::move(programmes.value));
   }
   EpgEntryList window;
   window.reserve(total);
   for (EpgEntryList& programmes : days)
     window.insert(window.end(), std::make_move_iterator(programmes.begin()),
                   std::make_move_iterator(programmes.end()));
-  return window;
+  return {std::move(window), failure};
 }

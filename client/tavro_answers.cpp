@@ -88,6 +88,11 @@ std::optional<SessionCookie> ReadLoginAnswer(const Json::Value& root)
   return cookie;
 }
 
+bool IsErrorAnswer(const Json::Value& root)
+{
+  return root.isObject() && root.isMember("error");
+}
+
 bool IsSessionExpiredAnswer(const Json::Value& root)
 {
   const Json::Value& error = Member(root, "error");

@@ -3,10 +3,19 @@
 
 #include <curl/curl.h>
 
+#include "api_names.h"
 #include "build_config.h"
 
 namespace tavro
 {
+namespace
+{
+constexpr std::string_view kBaseUrl = TAVRO_API_BASE_URL;
+static_assert(kBaseUrl.size() > api::kBasePath.size() &&
+                  kBaseUrl.substr(kBaseUrl.size() - api::kBasePath.size()) == api::kBasePath,
+              "the API's base address ends with the API's base path");
+} // namespace
+
 std::string BuildApiUrl(const std::string& name, const ParamList& params)
 {
   std::string url = TAVRO_API_BASE_URL;

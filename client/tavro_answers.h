@@ -29,6 +29,9 @@ struct SessionCookie
 // put in a Cookie header. Anything else is a refused sign-in.
 std::optional<SessionCookie> ReadLoginAnswer(const Json::Value& root);
 
+// True when the answer is the service's error object: an object with an "error" member.
+bool IsErrorAnswer(const Json::Value& root);
+
 // True when the answer is the service's error object with code 11: the session has expired.
 bool IsSessionExpiredAnswer(const Json::Value& root);
 

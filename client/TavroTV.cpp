@@ -1,0 +1,166 @@
+// The web API session: signing in and out, and one API call that renews an expired session.
+#include "TavroTV.h"
+
+#include <json/value.h>
+
+#include "answer_bounds.h"
+#include "api_answer.h"
+#include "api_names.h"
+#include "json_read.h"
+#include "request_text.h"
+#include "tavro_answers.h"
+
+using tavro::Failure;
+
+TavroTV::TavroTV(const std::string& login, const std::string& password, NotSignedIn)
+    : m_login(login), m_password(password)
+{
+}
+
+TavroTV::TavroTV(const std::string& login, const std::string& password)
+    : TavroTV(login, password, NotSignedIn())
+{
+  if (Login(m_login, m_password) != Failure::None)
+    throw AuthFailedException(); // the client holds no session, so no sign-out follows
+}
+
+tavro::Outcome<std::unique_ptr<TavroTV>> TavroTV::SignIn(const std::string& login,
+                                                         const std::string& password)
+{
+  std::unique_ptr<TavroTV> client(new TavroTV(login, password, NotSignedIn()));
+  const Failure failure = client->Login(client->m_login, client->m_password);
+  if (failure != Failure::None)
+    client.reset();
+  return {std::move(client), failure};
+}
+
+TavroTV::~TavroTV()
+{
+  try
+  {
+    // A client whose sign-in failed has no session to end.
+    if (!CurrentSession().cookies.empty())
+      Logout();
+  }
+  catch (...)
+  {
+    // Signing out is a courtesy to the service; the host must not see it fail.
+  }
+}
+
+Failure TavroTV::Login(const std::string& login, const std::string& password)
+{
+  const ParamList params{{"login", login}, {"pass", password}};
+  const Answer answer = CallApi(tavro::api::kLogin, params);
+  std::optional<tavro::SessionCookie> cookie;
+  if (answer.parsed)
+    cookie = tavro::ReadLoginAnswer(answer.root);
+  // The cookie and the count change together: a thread that sees the new count also sends the
+  // new cookie. A refused sign-in counts too, so the threads that waited for it repeat their
+  // calls once, as one thread would, and do not each try again.
+  const std::lock_guard<std::mutex> lock(m_sessionMutex);
+  ++m_signIns;
+  if (!cookie)
+    return answer.failure != Failure::None ? answer.failure : Failure::Refused;
+  m_sessionCookie[cookie->name] = cookie->value;
+  return Failure::None;
+}
+
+void TavroTV::RenewSession(unsigned signInsSent)
+{
+  // Threads whose requests met the same expiry need one new session, not one each: a service
+  // that keeps one session per account ends the first new session at the second sign-in, before
+  // its thread has repeated its call. The first thread here signs in; those that met the same
+  // expiry wait for that sign-in alone, then find it made since their requests left and only
+  // repeat them. A renewal that another expiry needs next does not hold them.
+  std::unique_lock<std::mutex> lock(m_sessionMutex);
+  m_renewed.wait(lock, [&] { return !m_renewing || m_signIns != signInsSent; });
+  if (m_signIns != signInsSent)
+    return;
+  m_renewing = true;
+  lock.unlock();
+  // Whatever the sign-in does, throw included, the threads that wait for it are let go after it.
+  struct RenewalEnd
+  {
+    TavroTV& client;
+    ~RenewalEnd()
+    {
+      const std::lock_guard<std::mutex> guard(client.m_sessionMutex);
+      client.m_renewing = false;
+      client.m_renewed.notify_all();
+    }
+  } end{*this};
+  Login(m_login, m_password);
+}
+
+void TavroTV::Logout()
+{
+  CallApi(tavro::api::kLogout, ParamList());
+}
+
+tavro::Outcome<std::string> TavroTV::CallApiFunction(const std::string& name,
+                                                     const ParamList& params)
+{
+  Answer answer = CallApi(name, params);
+  return {std::move(answer.text), answer.failure};
+}
+
+namespace
+{
+// Why an exchange's body is no answer of the service's. A body that parses is the service's
+// answer whatever its status, and is read as one.
+Failure ReasonOf(bool parsed, long status, Failure exchange)
+{
+  if (parsed)
+    return Failure::None;
+  if (exchange != Failure::None)
+    return exchange;
+  return status >= 200 && status <= 299 ? Failure::NotServiceJson : Failure::HttpError;
+}
+} // namespace
+
+TavroTV::Answer TavroTV::CallApi(const std::string& name, const ParamList& params)
+{
+  const std::string url = tavro::BuildApiUrl(name, params);
+  const tavro::AnswerBounds& bounds = tavro::BoundsOf(name);
+  const Session sent = CurrentSession();
+  HttpAnswer exchange = FetchAnswer(url, sent.cookies, bounds);
+  Answer answer;
+  answer.parsed = tavro::ParseJson(exchange.body, answer.root);
+  // A "login" answer never starts another sign-in, so renewals cannot nest.
+  if (name != tavro::api::kLogin && answer.parsed && tavro::IsSessionExpiredAnswer(answer.root))
+  {
+    // The expiry's answer may itself be as large as the bounds let through: it is let go before
+    // the repeated answer comes, so that only one answer's tree is ever held.
+    answer.root = Json::Value();
+    exchange = HttpAnswer();
+    RenewSession(sent.signIns);
+    exchange = FetchAnswer(url, CurrentSession().cookies, bounds);
+    answer.parsed = tavro::ParseJson(exchange.body, answer.root);
+  }
+  answer.failure = ReasonOf(answer.parsed, exchange.status, exchange.failure);
+  if (answer.failure == Failure::None && tavro::IsErrorAnswer(answer.root))
+    answer.failure = Failure::Refused;
+  answer.text = std::move(exchange.body);
+  return answer;
+}
+
+// An answer past the function's bounds is dropped unparsed, like one that does not parse: on a
+// phone, the parse of some megabytes of tiny values would get the media center killed for memory.
+TavroTV::HttpAnswer TavroTV::FetchAnswer(const std::string& url, const ParamList& cookies,
+                                         const tavro::AnswerBounds& bounds) const
+{
+  HttpAnswer answer = SendHttpRequest(url, cookies, bounds);
+  if (!tavro::WithinBounds(answer.body, bounds))
+  {
+    std::string().swap(answer.body);
+    answer.failure = Failure::PastBounds;
+  }
+  return answer;
+}
+
+TavroTV::Session TavroTV::CurrentSession() const
+{
+  const std::lock_guard<std::mutex> lock(m_sessionMutex);
+  return Session{m_sessionCookie, m_signIns};
+}

@@ -1,0 +1,148 @@
+// The client of the Tavro TV web API: the session, the channel catalogue, the guide and streams.
+//
+// What a front end may call, and when: it makes one client, with the constructor or SignIn, and
+// from then on may call any public method, in any order and from several threads at once, until
+// it destroys the client. No method needs another to have been called before it: each fetches
+// what it needs. The client knows nothing of any media center: its results are plain values.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "failure.h"
+#include "tavro_types.h"
+
+namespace Json
+{
+class Value;
+}
+namespace tavro
+{
+struct AnswerBounds;
+}
+
+// The sign-in at construction failed: the service refused it, or gave no answer that holds a
+// session.
+class AuthFailedException : public std::exception
+{
+};
+
+class TavroTV
+{
+public:
+  // Signs in; throws AuthFailedException when the sign-in fails, for whatever reason.
+  TavroTV(const std::string& login, const std::string& password);
+  // Signs in, and says why when it fails; never throws AuthFailedException. The client is none
+  // when the sign-in failed.
+  static tavro::Outcome<std::unique_ptr<TavroTV>> SignIn(const std::string& login,
+                                                         const std::string& password);
+  // Signs out, when it holds a session.
+  ~TavroTV();
+  TavroTV(const TavroTV&) = delete;
+  TavroTV& operator=(const TavroTV&) = delete;
+
+  // Each call below gives its result and, beside it, why the service gave nothing (None when it
+  // answered, even with an empty list).
+
+  // The cached catalogue, fetched first while it is empty; valid until the object goes. Once
+  // filled it never changes, so what it hands out stays valid as long as the object. Safe from
+  // several threads: those that find it empty together wait for one fetch.
+  tavro::Outcome<const ChannelList&> GetChannelList();
+  // The catalogue's distinct group names, fetched first as GetChannelList does.
+  tavro::Outcome<GroupList> GetGroupList();
+
+  // The guide of the channel for the UTC day that holds the instant.
+  tavro::Outcome<EpgEntryList> GetEpg(int channelId, long day);
+  // Every programme of the channel that overlaps the window, gathered date by date from the
+  // start's through that of the end's last second, until a date has no guide; the date before
+  // the start's too, when the programme on air at the start may have begun on it. The reason is
+  // that of the date that ended the window.
+  tavro::Outcome<EpgEntryList> GetEpg(int channelId, long start, long end);
+
+  // The channel's current stream address, or empty when the service gives none.
+  tavro::Outcome<std::string> GetUrl(int channelId);
+
+  // One API call; the answer text as the service sent it, or empty when no answer came or the
+  // answer passed its bounds or its time. An answer with error code 11 makes the client sign in
+  // again and repeat the call once.
+  tavro::Outcome<std::string> CallApiFunction(const std::string& name, const ParamList& params);
+
+private:
+  // The cookies as they stand, and how many sign-ins, refused ones too, have been made so far.
+  struct Session
+  {
+    ParamList cookies;
+    unsigned signIns = 0;
+  };
+  Session CurrentSession() const;
+
+  // A client that has not signed in yet.
+  struct NotSignedIn
+  {
+  };
+  TavroTV(const std::string& login, const std::string& password, NotSignedIn);
+
+  // What one call brought: the text, and the tree it parses into, read once.
+  struct Answer;
+  // CallApiFunction for the client's own readers: the answer also comes parsed.
+  Answer CallApi(const std::string& name, const ParamList& params);
+  // The channels of one catalogue request, the size of the answer they were read from, and why
+  // there are none.
+  struct CatalogueAnswer
+  {
+    ChannelList channels;
+    size_t answerBytes = 0;
+    tavro::Failure failure = tavro::Failure::None;
+  };
+  CatalogueAnswer FetchChannelList();
+  // Fetches and reads the catalogue aside, and publishes it whole once it holds a channel.
+  CatalogueAnswer FillChannelList();
+  // Signs in; None when a session cookie was stored.
+  tavro::Failure Login(const std::string& login, const std::string& password);
+  // Signs in again unless a sign-in was made since the expired request left with signInsSent.
+  void RenewSession(unsigned signInsSent);
+  void Logout();
+  // The last response of one exchange: its body, its HTTP status (0 when none came), and why it
+  // brought no answer. The body is empty when it would pass the bounds' bytes or time.
+  struct HttpAnswer
+  {
+    std::string body;
+    long status = 0;
+    tavro::Failure failure = tavro::Failure::None;
+  };
+  // The answer, with its body dropped when it is past the bounds.
+  HttpAnswer FetchAnswer(const std::string& url, const ParamList& cookies,
+                         const tavro::AnswerBounds& bounds) const;
+  HttpAnswer SendHttpRequest(const std::string& url, const ParamList& cookies,
+                             const tavro::AnswerBounds& bounds) const;
+  // What CurlWriteData appends to, how far, and whether it had to stop there.
+  struct Download
+  {
+    std::string* body;
+    size_t maxBytes;
+    bool pastBounds = false;
+  };
+  static size_t CurlWriteData(void* buffer, size_t size, size_t nmemb, void* userp);
+
+  std::string m_login;
+  std::string m_password;
+  ParamList m_sessionCookie;
+  unsigned m_signIns = 0;
+  // Guards the session cookie and the sign-in count: the host calls from several threads, and a
+  // renewal writes the cookie that every exchange sends. Never held during an exchange.
+  mutable std::mutex m_sessionMutex;
+  // Set, under m_sessionMutex, while one thread renews the session; the threads that met the same
+  // expiry wait on m_renewed for that one sign-in, which its own deadline bounds.
+  bool m_renewing = false;
+  std::condition_variable m_renewed;
+  ChannelList m_channelList;
+  // Set once m_channelList is filled, after which it is read without a lock. The fill holds
+  // m_catalogueMutex through its exchange: every catalogue question needs the catalogue anyway.
+  std::atomic<bool> m_catalogueFilled{false};
+  std::mutex m_catalogueMutex;
+};
