@@ -1,6 +1,7 @@
 // tavro-fake-service run as a process: its options, its log on stderr and its stop on a signal.
 #include "child_process.h"
 #include "fake_fixture.h"
+#include "temp_folder.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -17,8 +18,8 @@ using test_support::Process;
 
 TEST(CommandTest, ServesLogsWithoutThePasswordAndCountsOnStop)
 {
-  const std::string dir = ::testing::TempDir() + "/fake_command_" + std::to_string(getpid());
-  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  const test_support::TempFolder temp("fake-command");
+  const std::string& dir = temp.Path();
   const std::string catalogue =
       R"({"groups":[{"name":"G","channels":[{"id":"5","name":"Five"}]}]})";
   std::ofstream(dir + "/catalogue.json") << catalogue;

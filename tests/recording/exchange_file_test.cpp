@@ -6,17 +6,11 @@
 
 #include "exchange.h"
 #include "recording_dir.h"
+#include "temp_folder.h"
 
 namespace
 {
 using tavro_recording::Exchange;
-
-std::string TempDir(const std::string& stem)
-{
-  static int serial = 0;
-  return ::testing::TempDir() + "/" + stem + "_" + std::to_string(getpid()) + "_" +
-         std::to_string(++serial);
-}
 
 void ExpectSame(const Exchange& a, const Exchange& b)
 {
@@ -130,7 +124,8 @@ TEST(ExchangeFileTest, Base64OfEveryLengthAndNothingElse)
 
 TEST(RecordingDirTest, IsReadBackInTheExchangesOrder)
 {
-  const std::string dir = TempDir("recording") + "/nested/deeper";
+  const test_support::TempFolder temp("recording");
+  const std::string dir = temp.Inside("nested/deeper");
   std::string error;
   ASSERT_TRUE(tavro_recording::PrepareRecordingDir(dir, error)) << error;
   for (const int number : {10000, 2, 1, 9999})
@@ -154,7 +149,8 @@ TEST(RecordingDirTest, IsReadBackInTheExchangesOrder)
 
 TEST(RecordingDirTest, RefusesAFolderThatCannotBeMade)
 {
-  const std::string file = TempDir("plain-file");
+  const test_support::TempFolder temp("plain-file");
+  const std::string file = temp.Inside("plain-file");
   std::ofstream(file) << "x";
   std::string error;
   EXPECT_FALSE(tavro_recording::PrepareRecordingDir(file, error));

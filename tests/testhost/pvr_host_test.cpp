@@ -8,6 +8,7 @@
 
 #include "fake_data.h"
 #include "host_fixture.h"
+#include "temp_folder.h"
 #include "xbmc_callback_block.h"
 
 namespace
@@ -217,7 +218,8 @@ private:
 TEST_F(PvrHostTest, ANewcomersCommandLinesGetAnAnswer)
 {
   const std::string folder = Folder(TAVRO_ADDON_PATH);
-  const std::string stem = "/tmp/testhost_newcomer_" + std::to_string(getpid());
+  const test_support::TempFolder temp("testhost-newcomer");
+  const std::string stem = temp.Inside("newcomer");
   std::ofstream(stem + ".zip") << "PK\x03\x04 not a library";
   std::ofstream(stem + "-attribute.xml")
       << "<settings>\n  <setting id=\"login\" value=\"demo\" />\n"
@@ -274,9 +276,9 @@ TEST_F(PvrHostTest, ANewcomersCommandLinesGetAnAnswer)
        2,
        "pvr-host: cannot write the guide page /nonexistent/guide.html: "},
       {"a page in a folder",
-       {"--addon", folder, "--html", "/tmp", "session"},
+       {"--addon", folder, "--html", temp.Path(), "session"},
        2,
-       "pvr-host: cannot write the guide page /tmp: it is a folder\n"},
+       "pvr-host: cannot write the guide page " + temp.Path() + ": it is a folder\n"},
   };
   const int loginsBefore = m_service.Count("login");
   int loginsMeant = 0;
@@ -298,15 +300,14 @@ TEST_F(PvrHostTest, ANewcomersCommandLinesGetAnAnswer)
   EXPECT_EQ(m_service.Count("login") - loginsBefore, loginsMeant);
   EXPECT_EQ(m_service.Count("channel_list"), 0) << "no session ran";
   EXPECT_EQ(access("/nonexistent/guide.html", F_OK), -1);
-  for (const char* end : {".zip", "-attribute.xml", "-text.xml", "-broken.xml"})
-    std::remove((stem + end).c_str());
 }
 
 TEST_F(PvrHostTest, ThePasswordIsNeverPrinted)
 {
   const std::string secret = "pw-Secr3t-7";
   m_service.AddAccount("someone", secret);
-  const std::string file = std::string("/tmp/testhost_settings_") + std::to_string(getpid());
+  const test_support::TempFolder temp("testhost-settings");
+  const std::string file = temp.Inside("settings");
   std::ofstream(file) << "# account\nlogin=someone\npassword=" << secret << "\n";
   const std::vector<std::vector<std::string>> cases = {
       WithAddon({"--setting", "login=someone", "--setting", "password=" + secret, "create",
@@ -325,7 +326,6 @@ TEST_F(PvrHostTest, ThePasswordIsNeverPrinted)
     EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
     EXPECT_EQ(run.err.find(secret), std::string::npos) << run.err;
   }
-  std::remove(file.c_str());
   EXPECT_GE(m_service.Count("login"), 2);
 }
 
