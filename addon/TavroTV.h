@@ -38,10 +38,8 @@ public:
   // filled it never changes, so what it hands out stays valid as long as the object. Safe from
   // several threads: those that find it empty together wait for one fetch.
   const ChannelList& GetChannelList();
+  // The catalogue's distinct group names, fetched first as GetChannelList does.
   GroupList GetGroupList();
-  // The positions in the catalogue of the channels listed under the group, in list order. It
-  // reads the catalogue as fetched so far and asks the service nothing.
-  ChannelList::Positions GroupMemberPositions(std::string_view groupName) const;
 
   // The guide of the channel for the UTC day that holds the instant.
   EpgEntryList GetEpg(int channelId, long day);
@@ -52,8 +50,9 @@ public:
   // The channel's current stream address, or empty when the service gives none.
   std::string GetUrl(int channelId);
 
-  // One API call; the answer text as the service sent it. An answer with error code 11 makes
-  // the client sign in again and repeat the call once.
+  // One API call; the answer text as the service sent it, or empty when the call failed or the
+  // answer passed its bounds. An answer with error code 11 makes the client sign in again and
+  // repeat the call once.
   std::string CallApiFunction(const std::string& name, const ParamList& params);
 
 private:
@@ -69,10 +68,16 @@ private:
   // False when the answer does not parse.
   bool CallApiFunction(const std::string& name, const ParamList& params, Json::Value& root,
                        std::string* text = nullptr);
-  // Fetches and reads the catalogue aside, and publishes it whole once it holds a channel. True
-  // when the answer was large enough that free memory is worth handing back after it.
-  bool FillChannelList();
-  ChannelList FetchChannelList(size_t& answerBytes);
+  // The channels of one catalogue request, and the size of the answer they were read from.
+  struct CatalogueAnswer
+  {
+    ChannelList channels;
+    size_t answerBytes = 0;
+  };
+  CatalogueAnswer FetchChannelList();
+  // Fetches and reads the catalogue aside, and publishes it whole once it holds a channel. The
+  // size of the answer read, 0 for none.
+  size_t FillChannelList();
   bool Login(const std::string& login, const std::string& password);
   // Signs in again unless a sign-in was made since the expired request left with signInsSent.
   void RenewSession(unsigned signInsSent);

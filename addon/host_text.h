@@ -5,34 +5,29 @@
 #include <cstring>
 #include <string_view>
 
-// Copies the text into a field of fieldSize bytes (fieldSize > 0) and fills the rest with zero
-// bytes. The field always keeps a terminating zero, because the host reads it as a C string:
-// a longer text is cut at fieldSize - 1 bytes, moved back so that it never ends inside a UTF-8
-// character.
-void CopyToField(char* field, size_t fieldSize, std::string_view text);
+// A UTF-8 character is a lead byte and at most this many continuation bytes: a cut that would
+// split one moves back to its lead byte, and so gives up at most this many bytes more.
+constexpr size_t kMostCutBack = 3;
 
-// The same for a field of a record that is filled again for every entry. The field's bytes from
-// `used` on must be zero; only those up to `used` that the new text does not cover are cleared,
-// which leaves the field as CopyToField leaves it. `used` becomes the length of the text copied.
-void RewriteField(char* field, size_t fieldSize, size_t& used, std::string_view text);
-
-// The text as CopyToField leaves it in a field of fieldSize bytes.
+// The text as a field of fieldSize bytes (fieldSize > 0) holds it. The field always keeps a
+// terminating zero, because the host reads it as a C string: a longer text is cut at
+// fieldSize - 1 bytes, and moved back so that the host is never shown half a character. A text
+// that is no UTF-8 there is cut where the field ends.
 std::string_view FieldCut(std::string_view text, size_t fieldSize);
-// False when a text of this length cannot be the cut of a longer one: a cut keeps all but at most
-// the three bytes of a character that the field's end would split.
+
+// False when a text of this length cannot be the cut of a longer one.
 constexpr bool MayBeCut(size_t length, size_t fieldSize)
 {
-  return length + 4 >= fieldSize;
+  return length + 1 + kMostCutBack >= fieldSize;
 }
+
+// Copies the text, cut as FieldCut cuts it, into a field of fieldSize bytes that a zeroed record
+// holds: the zero bytes after it are already there.
+void CopyToField(char* field, size_t fieldSize, std::string_view text);
 
 template <size_t N> void CopyToField(char (&field)[N], std::string_view text)
 {
   CopyToField(field, N, text);
-}
-
-template <size_t N> void RewriteField(char (&field)[N], size_t& used, std::string_view text)
-{
-  RewriteField(field, N, used, text);
 }
 
 // The zero-terminated text at the start of a host field, never read past the field's end.

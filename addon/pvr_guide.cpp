@@ -13,13 +13,11 @@ PVR_ERROR TransferGuide(ADDON_HANDLE handle, const PVR_CHANNEL& channel, time_t 
   // The list owns the titles that the records point to, until this call returns.
   const EpgEntryList entries =
       g_tavroTV->GetEpg(channelId, static_cast<long>(start), static_cast<long>(end));
-  // Zeroed once: every entry writes the same five members, so each record handed over is as a
-  // zeroed record filled anew.
   EPG_TAG tag;
-  memset(&tag, 0, sizeof(tag));
   unsigned int position = 0;
   for (const TavroEpgEntry& entry : entries)
   {
+    memset(&tag, 0, sizeof(tag));
     tag.iUniqueBroadcastId = channel.iUniqueId + position;
     tag.strTitle = entry.Title.c_str();
     tag.iChannelNumber = channel.iUniqueId;

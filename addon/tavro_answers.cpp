@@ -2,8 +2,10 @@
 #include "tavro_answers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 
+#include "build_config.h"
 #include "json_read.h"
 
 namespace tavro
@@ -31,11 +33,10 @@ struct GroupElements
   const Json::Value* channels;
 };
 
-std::vector<GroupElements> GroupsWithChannels(const Json::Value& root, size_t& elements)
+std::vector<GroupElements> GroupsWithChannels(const Json::Value& root)
 {
   static constexpr std::string_view kNames[] = {"name", "channels"};
   std::vector<GroupElements> groups;
-  elements = 0;
   for (const Json::Value* group : ArrayMember(root, "groups"))
   {
     if (!group->isObject())
@@ -45,25 +46,35 @@ std::vector<GroupElements> GroupsWithChannels(const Json::Value& root, size_t& e
     if (!member[1]->isArray())
       continue;
     groups.push_back(GroupElements{member[0], member[1]});
-    elements += member[1]->size();
   }
   return groups;
 }
 
-// The texts are read in place where they are text, and copied once, into the list's block.
-struct ChannelScratch
-{
-  std::string id, name, icon;
-};
-
-bool AddChannel(ChannelList::Builder& list, const Json::Value& channel, ChannelScratch& scratch)
+TavroChannel ReadChannel(const Json::Value& channel, const std::string& groupName)
 {
   static constexpr std::string_view kNames[] = {"id", "name", "icon", "is_video"};
   const Json::Value* member[4];
   FindMembers(channel, kNames, 4, member);
-  return list.AddChannel(ParseChannelId(TextOf(*member[0], scratch.id)),
-                         TextOf(*member[1], scratch.name), TextOf(*member[2], scratch.icon),
-                         !TruthOf(*member[3]));
+  std::string scratch;
+  TavroChannel read;
+  read.Id = ParseChannelId(TextOf(*member[0], scratch));
+  read.Name = TextOf(*member[1], scratch);
+  read.IconPath = TextOf(*member[2], scratch);
+  read.IsRadio = !TruthOf(*member[3]);
+  read.GroupName = groupName;
+  return read;
+}
+
+// A scheme may come in either case ("HTTP://" is as absolute as "http://").
+bool IsAbsoluteWebAddress(const std::string& text)
+{
+  const auto sameLetter = [](char lower, char byte)
+  { return lower == std::tolower(static_cast<unsigned char>(byte)); };
+  for (const std::string_view scheme : {"http://", "https://"})
+    if (text.size() >= scheme.size() &&
+        std::equal(scheme.begin(), scheme.end(), text.begin(), sameLetter))
+      return true;
+  return false;
 }
 } // namespace
 
@@ -87,20 +98,28 @@ bool IsSessionExpiredAnswer(const Json::Value& root)
 
 ChannelList ReadChannelList(const Json::Value& root)
 {
-  ChannelList::Builder channels;
+  const std::vector<GroupElements> groups = GroupsWithChannels(root);
   size_t elements = 0;
-  const std::vector<GroupElements> groups = GroupsWithChannels(root, elements);
-  channels.Reserve(elements, groups.size()); // unless some elements are no records
-  std::string groupName;
-  ChannelScratch scratch;
+  for (const GroupElements& group : groups)
+    elements += group.channels->size();
+  std::vector<TavroChannel> channels;
+  channels.reserve(elements); // unless some elements are no records
+  std::string scratch;
   for (const GroupElements& group : groups)
   {
-    channels.StartGroup(TextOf(*group.name, groupName));
+    const std::string groupName(TextOf(*group.name, scratch));
     for (const Json::Value& channel : *group.channels)
-      if (IsRecord(channel) && !AddChannel(channels, channel, scratch))
-        return channels.Build(); // the list is full: what fits is the catalogue
+      if (IsRecord(channel))
+        channels.push_back(ReadChannel(channel, groupName));
   }
-  return channels.Build();
+  return ChannelList(std::move(channels));
+}
+
+std::string IconAddress(const std::string& iconPath)
+{
+  if (iconPath.empty() || IsAbsoluteWebAddress(iconPath))
+    return iconPath;
+  return TAVRO_SITE_URL + iconPath;
 }
 
 EpgEntryList ReadEpgDay(const Json::Value& root)

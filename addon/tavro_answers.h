@@ -32,9 +32,12 @@ std::optional<SessionCookie> ReadLoginAnswer(const Json::Value& root);
 // True when the answer is the service's error object with code 11: the session has expired.
 bool IsSessionExpiredAnswer(const Json::Value& root);
 
-// The channels of a "channel_list" answer, group by group, in answer order. A list whose texts
-// would pass 4 GiB ends before the channel that does not fit.
+// The channels of a "channel_list" answer, group by group, in answer order.
 ChannelList ReadChannelList(const Json::Value& root);
+
+// The address of a channel's icon: none for a channel without one, an absolute http or https
+// address as the service gave it, and a path on the service's site behind the site's address.
+std::string IconAddress(const std::string& iconPath);
 
 // The programmes of one day's "epg" answer, in answer order.
 EpgEntryList ReadEpgDay(const Json::Value& root);

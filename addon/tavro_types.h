@@ -4,7 +4,6 @@
 #include "channel_list.h"
 
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,5 +25,3 @@ struct TavroEpgEntry
 
 // In the order of the service's answer: never sorted or de-duplicated.
 typedef std::vector<TavroEpgEntry> EpgEntryList;
-// Distinct group names in byte-wise order.
-typedef std::set<std::string> GroupList;

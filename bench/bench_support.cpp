@@ -138,4 +138,11 @@ void SetMarginRow(benchmark::State& state, const std::string& title, const std::
   SetRow(state, title, unit, addon, floor, 0, index);
   state.counters[RowCounter("margin", index)] = margin;
 }
+
+void SetLimitRow(benchmark::State& state, const std::string& title, const std::string& unit,
+                 double addon, double floor, double limit, int index)
+{
+  SetRow(state, title, unit, addon, floor, 0, index);
+  state.counters[RowCounter("limit", index)] = limit;
+}
 } // namespace bench

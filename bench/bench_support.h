@@ -51,6 +51,9 @@ void SetRow(benchmark::State& state, const std::string& title, const std::string
 // A row whose goal is that the add-on's value exceeds the floor's by at most `margin`.
 void SetMarginRow(benchmark::State& state, const std::string& title, const std::string& unit,
                   double addon, double floor, double margin, int index = 0);
+// A row whose goal is that the add-on's value is at most `limit`; the floor is shown beside it.
+void SetLimitRow(benchmark::State& state, const std::string& title, const std::string& unit,
+                 double addon, double floor, double limit, int index = 0);
 // The counter name of a row's value: "addon", "addon_1", ...
 std::string RowCounter(const char* name, int index);
 } // namespace bench

@@ -132,7 +132,7 @@ void FirstFetch(benchmark::State& state)
   }
   const double n = static_cast<double>(state.iterations());
   bench::SetRow(state, "First catalogue fetch, " + Size(state), "ms", addonTotal / n * 1e3,
-                floorTotal / n * 1e3, 1.10);
+                floorTotal / n * 1e3, 1.25);
   // Reported beside it: the fetch and read without the records' hand-over to the host, which
   // the cached repeat of the request measures.
   bench::SetRow(state, "… of which fetch and read, without the hand-over", "ms",

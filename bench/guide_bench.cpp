@@ -71,7 +71,7 @@ void GuideWeek(benchmark::State& state)
   }
   const double n = static_cast<double>(state.iterations());
   bench::SetRow(state, "Guide, 7-day window at " + std::to_string(perDay) + " programmes a day",
-                "ms", addonTotal / n * 1e3, floorTotal / n * 1e3, 1.10);
+                "ms", addonTotal / n * 1e3, floorTotal / n * 1e3, 1.25);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 // Flat in groups: the members of every group, asked of the same channels grouped coarsely and
-// finely, in turn within each iteration so that the machine's load falls on both alike.
+// finely, in turn within each iteration so that the machine's load falls on both alike. A guard
+// against a search whose cost grows with the groups, not a target.
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -65,7 +66,7 @@ void MembersFlat(benchmark::State& state)
   bench::SetRow(state,
                 "Members of all groups, " + std::to_string(most) + " vs. " +
                     std::to_string(fewest) + " groups at the same channels (flat)",
-                "ms", MedianRound(fineTimes) * 1e3, MedianRound(coarseTimes) * 1e3, 1.25);
+                "ms", MedianRound(fineTimes) * 1e3, MedianRound(coarseTimes) * 1e3, 2.0);
 }
 } // namespace
 

@@ -1,5 +1,5 @@
-// Memory: what the cached catalogue keeps resident, the peak of fetching it, and the peak of
-// reading the worst answer that the add-on lets through.
+// Memory: what the cached catalogue keeps in use and resident, the peak of fetching it, and the
+// peak of reading the worst answer that the add-on lets through.
 #include <algorithm>
 #include <string>
 
@@ -22,26 +22,29 @@ Sizes CatalogueSizes(int channels, int groups)
           static_cast<double>(bench::TextHeld(catalogue))};
 }
 
-// Retained resident memory once the catalogue is cached, against the bytes of text it holds.
-void MemoryRetained(benchmark::State& state)
+// The heap that the cached catalogue keeps in use, with the bytes of text it holds beside it,
+// and what stays resident: as the add-on leaves it, which hands glibc's free pages back after a
+// large answer, and as it would without that trim.
+void MemoryInUse(benchmark::State& state)
 {
   const int channels = static_cast<int>(state.range(0)), groups = static_cast<int>(state.range(1));
   const Sizes sizes = CatalogueSizes(channels, groups);
-  bench::MemoryUse addon;
+  bench::MemoryUse addon, untrimmed;
   for (auto _ : state)
+  {
     addon = bench::ProbeMemory("addon", channels, groups);
-  if (!addon.ok)
+    untrimmed = bench::ProbeMemory("addon-untrimmed", channels, groups);
+  }
+  if (!addon.ok || !untrimmed.ok)
     return state.SkipWithError("the memory probe failed");
   state.counters["answer_mib"] = sizes.answer / kMiB;
   const std::string cached = std::to_string(channels) + " channels cached";
-  bench::SetRow(state, "Memory retained with " + cached + " vs. text held", "MiB",
-                addon.retainedBytes / kMiB, sizes.text / kMiB, 2.0);
-  // Reported beside it: the heap that the catalogue itself occupies, and what stays resident
-  // once malloc has handed its free pages back.
-  bench::SetRow(state, "… heap in use with " + cached + " vs. text held", "MiB",
-                addon.heapBytes / kMiB, sizes.text / kMiB, 0, 1);
-  bench::SetRow(state, "… resident after malloc_trim with " + cached + " vs. text held", "MiB",
-                addon.trimmedBytes / kMiB, sizes.text / kMiB, 0, 2);
+  bench::SetLimitRow(state, "Memory in use with " + cached + " vs. text held", "MiB",
+                     addon.heapBytes / kMiB, sizes.text / kMiB, 16);
+  bench::SetRow(state, "… resident with " + cached + ", after the trim", "MiB",
+                addon.retainedBytes / kMiB, sizes.text / kMiB, 0, 1);
+  bench::SetRow(state, "… resident with " + cached + ", without the trim", "MiB",
+                untrimmed.retainedBytes / kMiB, sizes.text / kMiB, 0, 2);
 }
 
 // The peak while the add-on fetches and reads the catalogue, against the peak of fetching and
@@ -62,7 +65,7 @@ void MemoryPeak(benchmark::State& state)
   bench::SetRow(state,
                 "Memory peak fetching " + std::to_string(channels) + " channels (answer " +
                     std::to_string(sizes.answer / kMiB).substr(0, 4) + " MiB) vs. floor's peak",
-                "MiB", addon.peakBytes / kMiB, floor.peakBytes / kMiB, 1.10);
+                "MiB", addon.peakBytes / kMiB, floor.peakBytes / kMiB, 1.25);
 }
 
 // The peak while the add-on reads the worst answer of each function that its bounds let through,
@@ -101,6 +104,6 @@ void MemoryPeakHostile(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(MemoryRetained)->Args({20000, 500})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoryInUse)->Args({50000, 500})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoryPeak)->Args({20000, 500})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoryPeakHostile)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // The memory probe: a fresh process, the fake forked off before any thread, RSS from /proc.
 #include "memory_probe.h"
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,6 +19,26 @@
 #include "host.h"
 #include "hostile_answers.h"
 #include "proxy_route.h"
+
+namespace
+{
+// False while the add-on's malloc_trim is to be kept from glibc.
+bool g_addonTrims = true;
+
+int GlibcTrim(size_t pad)
+{
+  using Trim = int (*)(size_t);
+  static const Trim trim = reinterpret_cast<Trim>(dlsym(RTLD_NEXT, "malloc_trim"));
+  return trim != nullptr ? trim(pad) : 0;
+}
+} // namespace
+
+// The binary exports this (bench/CMakeLists.txt), so the add-on's call of malloc_trim comes here
+// rather than to glibc: the resident figure can then be taken without the trim as well.
+extern "C" int malloc_trim(size_t pad)
+{
+  return g_addonTrims ? GlibcTrim(pad) : 0;
+}
 
 namespace bench
 {
@@ -91,8 +112,6 @@ template <typename Fetch> MemoryUse Measure(Fetch fetch)
   use.retainedBytes = StatusBytes("VmRSS") - rss;
   use.peakBytes = StatusBytes("VmHWM") - rss;
   use.heapBytes = HeapInUse() - heap;
-  malloc_trim(0);
-  use.trimmedBytes = StatusBytes("VmRSS") - rss;
   return use;
 }
 
@@ -175,13 +194,14 @@ int RunMemoryProbe(const std::string& subject, int channels, int groups)
   if (service < 0)
     return 1;
   test_support::RouteRequestsToPort(port);
+  g_addonTrims = subject != "addon-untrimmed";
   const MemoryUse use = !hostile.empty()     ? MeasureHostile(hostile)
                         : subject == "floor" ? MeasureFloor()
                                              : MeasureAddon();
   kill(service, SIGTERM);
   waitpid(service, nullptr, 0);
-  std::printf("%d %.0f %.0f %.0f %.0f\n", use.ok ? 1 : 0, use.retainedBytes, use.peakBytes,
-              use.heapBytes, use.trimmedBytes);
+  std::printf("%d %.0f %.0f %.0f\n", use.ok ? 1 : 0, use.retainedBytes, use.peakBytes,
+              use.heapBytes);
   return use.ok ? 0 : 1;
 }
 
@@ -199,10 +219,10 @@ MemoryUse ProbeMemory(const std::string& subject, int channels, int groups)
   if (probe == nullptr)
     return use;
   int ok = 0;
-  const int fields = std::fscanf(probe, "%d %lf %lf %lf %lf", &ok, &use.retainedBytes,
-                                 &use.peakBytes, &use.heapBytes, &use.trimmedBytes);
+  const int fields =
+      std::fscanf(probe, "%d %lf %lf %lf", &ok, &use.retainedBytes, &use.peakBytes, &use.heapBytes);
   const int status = pclose(probe);
-  use.ok = fields == 5 && ok == 1 && status == 0;
+  use.ok = fields == 4 && ok == 1 && status == 0;
   return use;
 }
 } // namespace bench

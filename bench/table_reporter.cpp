@@ -35,6 +35,9 @@ std::string Number(double value, const std::string& unit)
 
 std::string Verdict(const Row& row, double ratio)
 {
+  if (row.limit > 0)
+    return std::string(row.addon <= row.limit ? "yes" : "**no**") + " (≤ " +
+           Number(row.limit, row.unit) + ")";
   if (row.margin > 0)
     return std::string(row.addon - row.floor <= row.margin ? "yes" : "**no**") + " (≤ +" +
            Number(row.margin, row.unit) + ")";
@@ -74,6 +77,7 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
       row.floor = CounterOf(run, RowCounter("floor", index));
       row.goal = CounterOf(run, RowCounter("goal", index));
       row.margin = CounterOf(run, RowCounter("margin", index));
+      row.limit = CounterOf(run, RowCounter("limit", index));
       m_rows.push_back(row);
     }
   }

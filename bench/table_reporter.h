@@ -13,6 +13,7 @@ struct Row
   std::string title, unit, error;
   double addon = 0, floor = 0, goal = 0; // goal 0: reported only
   double margin = 0; // when not 0 the goal: the add-on at most this much above the floor
+  double limit = 0;  // when not 0 the goal: the add-on's value at most this
 };
 
 class TableReporter : public benchmark::ConsoleReporter

@@ -13,8 +13,11 @@ set(CMAKE_LIBRARY_ARCHITECTURE ${TAVRO_ARMHF_TRIPLE})
 # Large-file interfaces, as 32-bit programs should use them: under qemu-user the 64-bit host
 # kernel hands out 64-bit directory offsets and inode numbers, which the 32-bit readdir refuses
 # with EOVERFLOW.
-set(CMAKE_C_FLAGS_INIT "-D_FILE_OFFSET_BITS=64")
-set(CMAKE_CXX_FLAGS_INIT "-D_FILE_OFFSET_BITS=64")
+# -Wno-psabi: GCC notes each argument (a vector's iterator among them) that it passes otherwise
+# since GCC 7.1; that matters only beside code of an older GCC, and all that is linked here, the
+# :armhf libraries too, comes from a newer one.
+set(CMAKE_C_FLAGS_INIT "-D_FILE_OFFSET_BITS=64 -Wno-psabi")
+set(CMAKE_CXX_FLAGS_INIT "-D_FILE_OFFSET_BITS=64 -Wno-psabi")
 
 # pkg-config must see the armhf .pc files only, never the build machine's.
 set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/${TAVRO_ARMHF_TRIPLE}/pkgconfig:/usr/share/pkgconfig")

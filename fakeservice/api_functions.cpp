@@ -96,6 +96,25 @@ Answer ServiceCore::GetUrl(const Request& request)
   return Json200(Json::writeString(writer, root));
 }
 
+bool IsStreamPath(const std::string& path)
+{
+  const std::string prefix = "/live/", suffix = "/index.ts";
+  return path.size() > prefix.size() + suffix.size() &&
+         path.compare(0, prefix.size(), prefix) == 0 &&
+         path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A player that opens the address gets a second or so of packets that carry nothing: enough to
+// show that it fetched the address, with no codec needed.
+Answer StreamAnswer()
+{
+  constexpr std::size_t kPacket = 188, kPackets = 1024;
+  std::string body(kPacket * kPackets, '\xff');
+  for (std::size_t at = 0; at < body.size(); at += kPacket)
+    body.replace(at, 4, "\x47\x1f\xff\x10"); // sync byte, PID 0x1FFF, payload only
+  return Answer{200, "video/mp2t", std::move(body), Fault::None};
+}
+
 void ServiceCore::SetCatalogue(std::string json)
 {
   std::set<int> ids = ChannelIds(json);

@@ -3,7 +3,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
 
 #include "listener_socket.h"
 #include "recording_dir.h"
@@ -32,10 +34,41 @@ std::string MatchKey(const Exchange& request)
     key += '\n' + name + '=' + value;
   return key;
 }
+// The names of the cookies that carried the recorded session id's stand-in.
+std::vector<std::string> SessionCookies(const std::optional<std::string>& header)
+{
+  std::vector<std::string> names;
+  for (size_t begin = 0; header && begin < header->size();)
+  {
+    const size_t end = std::min(header->find(';', begin), header->size());
+    std::string entry = header->substr(begin, end - begin);
+    entry.erase(0, entry.find_first_not_of(' '));
+    const size_t equals = entry.find('=');
+    if (equals != std::string::npos && entry.substr(equals + 1) == tavro_recording::kSessionMark)
+      names.push_back(entry.substr(0, equals));
+    begin = end + 1;
+  }
+  return names;
+}
+
+// A sign-in needs no session; any other request needs the one it was recorded with.
+bool CarriesItsSession(const Exchange& recorded, const Exchange& request)
+{
+  if (tavro_recording::IsSignIn(recorded.function))
+    return true;
+  const std::vector<std::string> sent = SessionCookies(request.cookie);
+  for (const std::string& name : SessionCookies(recorded.cookie))
+    if (std::find(sent.begin(), sent.end(), name) == sent.end())
+      return false;
+  return true;
+}
 } // namespace
 
 Replay::Replay(const std::vector<Exchange>& exchanges)
 {
+  m_expired.status = 200;
+  m_expired.contentType = "application/json";
+  m_expired.body = ErrorJson(11, "Session expired");
   for (const Exchange& exchange : exchanges)
     m_requests[MatchKey(exchange)].exchanges.push_back(exchange);
 }
@@ -48,6 +81,8 @@ const Exchange* Replay::Answer(const Exchange& request)
     return nullptr;
   Served& served = found->second;
   const Exchange* answer = &served.exchanges[served.next];
+  if (!CarriesItsSession(*answer, request))
+    return &m_expired;
   if (served.next + 1 < served.exchanges.size())
     ++served.next;
   return answer;
@@ -81,7 +116,15 @@ int ServeRecording(const std::string& dir, int port, const sigset_t& stopSignals
              {
                Exchange request;
                tavro_recording::ReadTarget(in.target, request);
+               if (in.has_header("Cookie"))
+                 request.cookie = in.get_header_value("Cookie");
                const Exchange* answer = replay.Answer(request);
+               if (replay.IsSessionRefusal(answer))
+               {
+                 std::lock_guard<std::mutex> lock(logMutex);
+                 std::cerr << "tavro-fake-service: without the recorded session cookie: "
+                           << RequestText(request) << std::endl;
+               }
                if (answer == nullptr)
                {
                  {

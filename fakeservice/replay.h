@@ -14,13 +14,21 @@ namespace tavro_fake
 // Each request is matched by its function and parameters, the sign-in's credentials left out:
 // a sign-in is accepted whatever they are, and its recorded answer hands out the recorded
 // session id, which the add-on sends back. Exchanges of the same request are served in their
-// recorded order, the last one again once they are used up. Thread-safe.
+// recorded order, the last one again once they are used up. The service's rule on sessions
+// holds: a request whose recorded exchange carried the session cookie gets the answer of an
+// expired session (error code 11) when it comes without the recorded stand-in, and its turn
+// stays. Thread-safe.
 class Replay
 {
 public:
   explicit Replay(const std::vector<tavro_recording::Exchange>& exchanges);
-  // The recorded exchange that answers this request, or null when none does.
+  // The recorded exchange that answers this request, the expired session's answer, or null
+  // when none does.
   const tavro_recording::Exchange* Answer(const tavro_recording::Exchange& request);
+  bool IsSessionRefusal(const tavro_recording::Exchange* answer) const
+  {
+    return answer == &m_expired;
+  }
 
 private:
   struct Served
@@ -30,6 +38,7 @@ private:
   };
   std::mutex m_mutex;
   std::map<std::string, Served> m_requests;
+  tavro_recording::Exchange m_expired;
 };
 
 // The request as the line on stderr names it, the credentials' values left out.

@@ -41,6 +41,10 @@ PathKind ParseTarget(const std::string& target, Request& request);
 std::vector<std::pair<std::string, std::string>> ParseCookies(const std::string& header);
 
 std::string ErrorJson(int code, const std::string& message);
+// A path of the stream addresses that get_url hands out: /live/<cid>/index.ts.
+bool IsStreamPath(const std::string& path);
+// What a stream address serves: a short MPEG transport stream of null packets.
+Answer StreamAnswer();
 
 class ServiceCore
 {

@@ -8,8 +8,10 @@
 
 namespace tavro_recording
 {
-// Creates the folder (and its parents) and writes and removes a probe file in it; false with
-// the reason when it cannot be written or already holds a recording.
+// Creates the folder (and its parents), the folder of mode 0700 whatever the umask, and writes
+// and removes a probe file in it; false with the reason when it cannot be written, already holds
+// a recording, or is there already and open to other users (it is left as it is). The
+// exchanges' files are made 0600.
 bool PrepareRecordingDir(const std::string& dir, std::string& error);
 bool WriteExchange(const std::string& dir, const Exchange& exchange, std::string& error);
 // Every exchange file of the folder, in the order of their names.

@@ -42,6 +42,26 @@ bool ReplaceAll(std::string& text, const std::string& secret, const std::string&
   return replaced;
 }
 
+// The mark of the whole secret that the text is, or the text given otherwise.
+std::string WholeMarked(const std::string& text,
+                        const std::vector<std::pair<std::string, std::string>>& whole,
+                        const std::string& otherwise)
+{
+  for (const auto& [secret, mark] : whole)
+    if (text == secret)
+      return mark;
+  return otherwise;
+}
+
+// A request as its function and parameters in their order.
+std::string RequestKey(const Exchange& request)
+{
+  std::string key = request.function;
+  for (const auto& [name, value] : request.params)
+    key += '\n' + name + '=' + value;
+  return key;
+}
+
 bool AllDigits(const std::string& text)
 {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -123,21 +143,29 @@ void Redactor::Learn(const Exchange& raw)
     std::stable_sort(m_secrets.begin(), m_secrets.end(),
                      [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
   };
-  if (!IsSignIn(raw.function))
+  if (!IsSignInExchange(raw))
     return;
   // The credentials are marked in their own parameters whatever their length; elsewhere only
   // from three bytes on, so that a login of one letter leaves the bodies readable. One of
-  // digits only could stand inside channel ids and times: it is marked where a whole value is it.
+  // digits only could stand inside channel ids and times. Every one of them is marked where a
+  // whole value or a whole path segment is it, in the sign-in and in the stream address.
   for (const auto& [key, value] : raw.params)
   {
+    if (key != "login" && key != "pass")
+      continue;
     const std::string mark = key == "login" ? kLoginMark : kPasswordMark;
-    if ((key == "login" || key == "pass") && AllDigits(value))
-    {
-      if (std::find(m_whole.begin(), m_whole.end(), std::make_pair(value, mark)) == m_whole.end())
-        m_whole.emplace_back(value, mark);
-    }
-    else if ((key == "login" || key == "pass") && value.size() >= 3)
+    if (!value.empty() &&
+        std::find(m_whole.begin(), m_whole.end(), std::make_pair(value, mark)) == m_whole.end())
+      m_whole.emplace_back(value, mark);
+    if (!AllDigits(value) && value.size() >= 3)
       note(value, mark);
+  }
+  // Where the sign-in's answer sends the add-on is the sign-in still, whatever its path.
+  if (!raw.location.empty())
+  {
+    Exchange hop;
+    ReadTarget(raw.location, hop);
+    m_signInHops.push_back(RequestKey(hop));
   }
   Json::Value root;
   if (raw.status == 0 || !ParseJson(raw.body, root) || !root.isObject())
@@ -155,6 +183,12 @@ void Redactor::Learn(const Exchange& raw)
   }
 }
 
+bool Redactor::IsSignInExchange(const Exchange& exchange) const
+{
+  return IsSignIn(exchange.function) || std::find(m_signInHops.begin(), m_signInHops.end(),
+                                                  RequestKey(exchange)) != m_signInHops.end();
+}
+
 bool Redactor::IsSession(const std::string& text) const
 {
   return std::find(m_sessions.begin(), m_sessions.end(), text) != m_sessions.end();
@@ -162,24 +196,36 @@ bool Redactor::IsSession(const std::string& text) const
 
 Exchange Redactor::Redact(const Exchange& raw) const
 {
+  // A credential of digits only could stand for a channel id or a time anywhere else, and so
+  // could a short session id: they are marked where a whole value is one in the sign-in alone,
+  // and the session ids where a whole path segment is one in any exchange.
+  const bool signIn = IsSignInExchange(raw);
+  const Secrets& values = signIn ? m_whole : kNone;
+  const Secrets segments = SegmentSecrets(signIn);
   Exchange kept = raw;
+  kept.function = MarkedPath(raw.function, segments);
   for (auto& [key, value] : kept.params)
-    value = IsSignIn(raw.function) && key == "login"  ? kLoginMark
-            : IsSignIn(raw.function) && key == "pass" ? kPasswordMark
-                                                      : Scrubbed(value);
+    value = signIn && key == "login"  ? kLoginMark
+            : signIn && key == "pass" ? kPasswordMark
+                                      : WholeMarked(value, values, Scrubbed(value));
   if (kept.cookie)
     kept.cookie = MarkedCookie(*kept.cookie);
-  // A credential of digits only could stand for a channel id or a time anywhere else: it is
-  // marked in the sign-in alone, where a whole value is it.
-  const bool signIn = IsSignIn(raw.function);
-  kept.location = signIn ? ScrubbedAddress(raw.location) : Scrubbed(raw.location);
+  kept.location = MarkedAddress(raw.location, segments, values);
   kept.error = Scrubbed(raw.error);
-  kept.body = ScrubbedBody(raw.body, signIn ? m_whole : kNone);
-  if (IsSignIn(raw.function))
-    kept.body = WithSessionMarked(kept.body);
+  kept.body = signIn ? WithSessionMarked(raw.body) : raw.body;
+  kept.body = ScrubbedBody(kept.body, values);
   if (raw.function == "get_url")
-    kept.body = WithStreamQueryMarked(kept.body);
+    kept.body = WithStreamQueryMarked(WithStreamPathMarked(kept.body));
   return kept;
+}
+
+// Every session id, and with the sign-in's or the stream address's the credentials.
+Redactor::Secrets Redactor::SegmentSecrets(bool withCredentials) const
+{
+  Secrets secrets = withCredentials ? m_whole : Secrets();
+  for (const std::string& session : m_sessions)
+    secrets.emplace_back(session, kSessionMark);
+  return secrets;
 }
 
 std::string Redactor::Scrubbed(const std::string& text) const
@@ -190,37 +236,70 @@ std::string Redactor::Scrubbed(const std::string& text) const
   return kept;
 }
 
-// A credential of digits only marked where the text is it.
-std::string Redactor::WholeMarked(const std::string& text) const
+// A path with each segment that is a secret, once percent-decoded, marked whole, and the
+// secrets inside the others marked too.
+std::string Redactor::MarkedPath(const std::string& path, const Secrets& whole) const
 {
-  for (const auto& [secret, mark] : m_whole)
-    if (text == secret)
-      return mark;
-  return text;
+  std::string kept;
+  for (size_t begin = 0; begin <= path.size();)
+  {
+    const size_t end = std::min(path.find('/', begin), path.size());
+    const std::string segment = path.substr(begin, end - begin);
+    const std::string decoded = PercentDecode(segment);
+    const std::string scrubbed = Scrubbed(decoded);
+    kept += WholeMarked(decoded, whole, scrubbed != decoded ? scrubbed : Scrubbed(segment));
+    kept += end < path.size() ? "/" : "";
+    begin = end + 1;
+  }
+  return kept;
 }
 
-// A sign-in's address with its secrets marked, and the whole ones where a query value is one.
-std::string Redactor::ScrubbedAddress(const std::string& address) const
+// An address with its secrets marked: in its path as MarkedPath marks them, and where a query
+// value is one of the whole ones.
+std::string Redactor::MarkedAddress(const std::string& address, const Secrets& segments,
+                                    const Secrets& values) const
 {
-  const std::string kept = Scrubbed(address);
-  const size_t query = kept.find('?');
-  if (query == std::string::npos || m_whole.empty())
-    return kept;
-  const size_t fragment = std::min(kept.find('#', query), kept.size());
-  std::string rebuilt = kept.substr(0, query + 1);
-  for (size_t begin = query + 1; begin <= fragment;)
+  const size_t scheme = address.find("://");
+  const size_t path = scheme == std::string::npos || address[0] == '/'
+                          ? 0
+                          : std::min(address.find('/', scheme + 3), address.size());
+  const size_t fragment = std::min(address.find('#', path), address.size());
+  const size_t query = std::min(address.find('?', path), fragment);
+  std::string kept =
+      Scrubbed(address.substr(0, path)) + MarkedPath(address.substr(path, query - path), segments);
+  for (size_t begin = query + 1; begin <= fragment && query < fragment;)
   {
-    const size_t end = std::min(kept.find('&', begin), fragment);
-    const std::string pair = kept.substr(begin, end - begin);
+    const size_t end = std::min(address.find('&', begin), fragment);
+    const std::string pair = address.substr(begin, end - begin);
     const size_t equals = pair.find('=');
     const std::string value =
         equals == std::string::npos ? "" : PercentDecode(pair.substr(equals + 1));
-    const std::string marked = WholeMarked(value);
-    rebuilt += marked == value ? pair : pair.substr(0, equals + 1) + marked;
-    rebuilt += end < fragment ? "&" : "";
+    const std::string marked = WholeMarked(value, values, "");
+    kept += (begin == query + 1 ? "?" : "&") +
+            (marked.empty() ? Scrubbed(pair) : Scrubbed(pair.substr(0, equals + 1)) + marked);
     begin = end + 1;
   }
-  return rebuilt + kept.substr(fragment);
+  return kept + Scrubbed(address.substr(fragment));
+}
+
+// A get_url answer whose "url" has the secrets that stand as whole segments of its path marked.
+std::string Redactor::WithStreamPathMarked(const std::string& body) const
+{
+  Json::Value root;
+  if (m_whole.empty() && m_sessions.empty())
+    return body;
+  if (!ParseJson(body, root) || !root.isObject() || !root["url"].isString())
+    return body;
+  const std::string url = root["url"].asString();
+  const size_t scheme = url.find("://");
+  const size_t path =
+      scheme == std::string::npos ? 0 : std::min(url.find('/', scheme + 3), url.size());
+  const size_t end = std::min(url.find_first_of("?# ", path), url.size());
+  const std::string marked = MarkedPath(url.substr(path, end - path), SegmentSecrets(true));
+  if (marked == url.substr(path, end - path))
+    return body;
+  root["url"] = url.substr(0, path) + marked + url.substr(end);
+  return CompactJson(root);
 }
 
 // The body with its secrets marked where they stand. When that leaves a JSON body broken (an id

@@ -15,31 +15,40 @@ namespace tavro_recording
 class Redactor
 {
 public:
-  // Takes note of what the exchange shows: the credentials of a sign-in and the session id of
-  // its answer.
+  // Takes note of what the exchange shows: the credentials of a sign-in, the session id of its
+  // answer, and where its answer sends the add-on, which is the sign-in still. A sign-in is a
+  // "login" (at the end of any path too), or a request for the address that one sent it to.
   void Learn(const Exchange& raw);
   // The exchange as the recording keeps it: the credentials and session ids marked wherever
-  // they appear, in any percent-encoding (parameters, cookies, bodies; a short or numeric id
-  // only in the sign-in's answer and cookies; a credential of digits only in the sign-in, where
-  // a whole value is it), a stream address's query marked, the cookie's other values marked too.
+  // they appear, in any percent-encoding (path, parameters, cookies, bodies, the file's name
+  // built from the path). A short or numeric session id, or a credential that is short or of
+  // digits only, could stand for a channel id or a time: such an id is marked in the sign-in's
+  // answer, the cookies and wherever a whole path segment is it; such a credential where a whole
+  // value or path segment is it, in the sign-in and in a stream address's path. A stream
+  // address's query is marked, and the cookie's other values too.
   Exchange Redact(const Exchange& raw) const;
 
 private:
   // The length from which a session id that is not all digits is marked everywhere.
   static constexpr size_t kLongSession = 8;
 
+  using Secrets = std::vector<std::pair<std::string, std::string>>; // the text, its mark
+  bool IsSignInExchange(const Exchange& exchange) const;
   bool IsSession(const std::string& text) const;
+  Secrets SegmentSecrets(bool withCredentials) const;
   std::string WithSessionMarked(const std::string& body) const;
   std::string Scrubbed(const std::string& text) const;
-  std::string WholeMarked(const std::string& text) const;
-  std::string ScrubbedAddress(const std::string& address) const;
-  using Secrets = std::vector<std::pair<std::string, std::string>>; // the text, its mark
+  std::string MarkedPath(const std::string& path, const Secrets& whole) const;
+  std::string MarkedAddress(const std::string& address, const Secrets& segments,
+                            const Secrets& values) const;
+  std::string WithStreamPathMarked(const std::string& body) const;
   std::string ScrubbedBody(const std::string& body, const Secrets& whole) const;
   std::string MarkedCookie(const std::string& header) const;
 
   Secrets m_secrets;
-  Secrets m_whole; // credentials of digits only, marked in the sign-in where a value is one
+  Secrets m_whole; // every credential, marked where a whole value or path segment is one
   std::vector<std::string> m_sessions;
+  std::vector<std::string> m_signInHops; // the requests a sign-in's answer sent the add-on to
 };
 
 // A get_url answer whose "url" has its query (from '?' to the first space or '#') marked.

@@ -18,6 +18,8 @@ failed() { # WHAT
   echo "bench: $1 failed; the whole output is in $run" >&2
   exit 1
 }
+# Progress goes to stderr: a line per phase, and on a terminal the count of results so far.
+echo "bench: building a Release tree in out/bench" >&2
 {
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
   cmake --build "$build" -j"$(nproc)" --target tavro_bench
@@ -28,7 +30,31 @@ unset no_proxy NO_PROXY http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy 
 
 rm -f "$build/table.md"
 built=$(wc -l <"$run")
-"$build/bench/tavro_bench" --table="$build/table.md" "$@" >>"$run" 2>&1 || failed "tavro_bench"
+# Google Benchmark writes a line per result, its name and then a time and its unit; stdbuf has
+# each line written as it comes.
+progress() {
+  local results
+  while kill -0 $$ 2>/dev/null; do
+    results=$(tail -n +"$((built + 1))" "$run" | grep -cE '^[^ ]+ +[0-9.]+ (ns|us|ms|s) ' || true)
+    printf '\rbench: running the benchmarks: %d results, %d s' "$results" "$SECONDS" >&2
+    sleep 1
+  done
+}
+echo "bench: running the benchmarks (about 40 s)" >&2
+SECONDS=0
+ticker=
+if [[ -t 2 ]]; then
+  progress &
+  ticker=$!
+fi
+status=0
+stdbuf -oL "$build/bench/tavro_bench" --table="$build/table.md" "$@" >>"$run" 2>&1 || status=$?
+if [[ -n $ticker ]]; then
+  kill "$ticker" 2>/dev/null || true
+  wait "$ticker" 2>/dev/null || true
+  printf '\r\033[K' >&2
+fi
+((status == 0)) || failed "tavro_bench"
 # Options such as --help or --benchmark_list_tests make no table: their output is shown instead.
 if [[ -f "$build/table.md" ]] && (($(wc -l <"$build/table.md") > 2)); then
   cat "$build/table.md"
@@ -39,8 +65,8 @@ What "Floor" is in each row (Ratio is Add-on over Floor):
   libcurl handle and parsed with Json::Reader, in the same iteration.
 - Members of all groups vs. listing all channels: the add-on listing every TV and radio channel.
 - Members of all groups, 2000 vs. 50 groups (flat): the add-on with the same channels in 50 groups.
-- Memory retained, heap in use, resident after malloc_trim: the bytes of text that the catalogue
-  holds (names, icon paths, group names).
+- Memory in use, and resident after the trim and without it: the bytes of text that the catalogue
+  holds (names, icon paths, group names); the goal is on the add-on's figure, at most 16 MiB.
 - Memory peak: the peak of fetching and parsing the same answer with libcurl and jsoncpp alone.
 - Memory peak reading the worst answer let through, and each kind's worst: the add-on's own peak
   fetching a real 20,000-channel catalogue; its goal is a difference, at most 128 MiB more.

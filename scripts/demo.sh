@@ -17,6 +17,10 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target pvr.tavrotv pvr-host tavro-fake-service >/dev/null
 
 work=$(mktemp -d)
+page=$build/guide.html
+# The page is written beside its place and moved there only by a session that succeeds, so
+# that a failed run keeps the last good page.
+new_page=$build/.guide.html.$$
 fake=
 stop_fake() {
   if [[ -n "$fake" ]]; then
@@ -25,7 +29,7 @@ stop_fake() {
     fake=
   fi
 }
-trap 'stop_fake; rm -rf "$work"' EXIT
+trap 'stop_fake; rm -rf "$work" "$new_page"' EXIT
 
 "$build/fakeservice/tavro-fake-service" --port 0 >"$work/port" 2>"$work/log" &
 fake=$!
@@ -40,12 +44,13 @@ echo "=== the fake Tavro TV service listens on 127.0.0.1:$port ==="
 
 # Only the proxy variable below may decide where the add-on's requests go.
 unset all_proxy ALL_PROXY HTTP_PROXY NO_PROXY
-page=$build/guide.html
-rm -f "$page"
 status=0
 http_proxy=http://127.0.0.1:$port no_proxy='' \
   "$build/testhost/pvr-host" --addon "$build/pvr.tavrotv/pvr.tavrotv.so" \
-  --setting login=demo --setting password=demo --html "$page" "$@" session || status=$?
+  --setting login=demo --setting password=demo --html "$new_page" "$@" session || status=$?
+if ((status == 0)) && [[ -f "$new_page" ]]; then
+  mv -f "$new_page" "$page"
+fi
 
 stop_fake
 echo
@@ -56,7 +61,9 @@ if answered=$(grep -E '^[a-z_]+ [0-9]+$' "$work/log"); then
 else
   echo "  none: nothing was asked of the fake service"
 fi
-if [[ -f "$page" ]]; then
+if ((status == 0)) && [[ -f "$page" ]]; then
   echo "the guide as a page: $page"
+elif [[ -f "$page" ]]; then
+  echo "the guide as a page: $page, from the last run that succeeded"
 fi
 exit "$status"

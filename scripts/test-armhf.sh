@@ -10,6 +10,10 @@ jobs=$(nproc)
 dpkg --print-foreign-architectures | grep -qx armhf ||
   if ((EUID == 0)); then dpkg --add-architecture armhf; else sudo dpkg --add-architecture armhf; fi
 bash scripts/install-deps.sh build test armhf
+# The Kodi 20 front end is cross-built as well when Kodi's armhf add-on headers install; it is
+# loaded in Kodi on x86-64 only.
+bash scripts/install-deps.sh kodi-armhf ||
+  echo "test-armhf.sh: kodi-addons-dev:armhf did not install; the Kodi front end is not cross-built"
 
 # Tests point the add-on at the fake service themselves.
 unset no_proxy NO_PROXY http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY

@@ -5,10 +5,11 @@
 # cross-built for 32-bit ARM under qemu-user, and the guide page in headless Chromium. The normal
 # build also makes the add-on's zip. The last line names the stages that passed, and what was
 # skipped and why.
-#   test.sh [--no-fuzz] [--no-armhf] [--no-browser]
+#   test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi]
 # --no-armhf leaves out the stage that adds the armhf architecture to dpkg and installs the
 # cross compiler, qemu-user and the :armhf packages; --no-fuzz the one that installs clang;
-# --no-browser the one that installs Chromium, Node.js and npm, and puppeteer-core from npm.
+# --no-browser the one that installs Chromium, Node.js and npm, and puppeteer-core from npm;
+# --no-kodi the one that installs Debian's Kodi 20 and Xvfb and runs the Kodi add-on in them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -17,12 +18,14 @@ jobs=$(nproc)
 fuzz=yes
 armhf=yes
 browser=yes
+kodi=yes
 for option in "$@"; do
   case "$option" in
     --no-fuzz) fuzz=no ;;
     --no-armhf) armhf=no ;;
     --no-browser) browser=no ;;
-    *) echo "test.sh: unknown option $option (test.sh [--no-fuzz] [--no-armhf] [--no-browser])" >&2; exit 2 ;;
+    --no-kodi) kodi=no ;;
+    *) echo "test.sh: unknown option $option (test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi])" >&2; exit 2 ;;
   esac
 done
 
@@ -136,4 +139,14 @@ if [[ $browser == yes ]]; then
   pass
 else
   skipped+=("the browser stage (--no-browser)")
+fi
+
+# The Kodi 20 add-on inside Debian's Kodi, driven through its JSON-RPC (scripts/test-kodi.sh).
+if [[ $kodi == yes ]]; then
+  begin kodi
+  echo "=== the Kodi 20 add-on in Kodi ==="
+  bash scripts/test-kodi.sh "$root/out/normal"
+  pass
+else
+  skipped+=("the kodi stage (--no-kodi)")
 fi

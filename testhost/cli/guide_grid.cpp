@@ -2,6 +2,7 @@
 #include "guide_grid.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "text_cells.h"
 
@@ -9,7 +10,6 @@ namespace pvrhost_cli
 {
 namespace
 {
-constexpr int kNarrowestName = 14;
 // The programme on air keeps its bar and the start of its title however soon it ends, or
 // whatever an overlapping programme before it took: "|Ne…".
 constexpr int kOnAirCells = 4;
@@ -42,10 +42,19 @@ std::string Scale(const GridShape& shape, int cells, long long secondsPerCell)
   return clocks + "\n" + ticks + "\n";
 }
 
-std::string Row(const GuideRow& row, const GridShape& shape, long long now, int cells,
-                long long secondsPerCell)
+struct Box
 {
-  std::string line = FitCells(Label(row.channel), shape.nameCells) + " ";
+  int first, last; // the cells of its bar and title, from the bar on
+  const std::string* title;
+};
+
+// The boxes of a row from now on. A box needs a cell beside its bar, or it would draw an empty
+// box, "||": a programme left with its bar alone gives that cell to the box before it, or has
+// no box when none ends there.
+std::vector<Box> Boxes(const GuideRow& row, const GridShape& shape, long long now, int cells,
+                       long long secondsPerCell)
+{
+  std::vector<Box> boxes;
   int cursor = 0;
   for (const pvrhost::EpgRecord& programme : row.programmes)
   {
@@ -58,13 +67,26 @@ std::string Row(const GuideRow& row, const GridShape& shape, long long now, int 
     int last = static_cast<int>(std::min<long long>(end, cells));
     if (programme.startTime <= now)
       last = std::min(cells, std::max(last, first + kOnAirCells));
-    if (last <= first)
-      continue;
-    line += std::string(static_cast<size_t>(first - cursor), ' ') + "|" +
-            FitCells(programme.title, last - first - 1);
-    cursor = last;
+    if (last - first >= 2)
+      boxes.push_back({first, last, &programme.title});
+    else if (last > first && !boxes.empty() && boxes.back().last == first)
+      boxes.back().last = last;
+    cursor = std::max(cursor, last);
   }
-  line += std::string(static_cast<size_t>(cells - cursor), ' ');
+  return boxes;
+}
+
+std::string Row(const GuideRow& row, const GridShape& shape, long long now, int cells,
+                long long secondsPerCell)
+{
+  std::string line = FitCells(Label(row.channel), shape.nameCells) + " ";
+  int cursor = 0;
+  for (const Box& box : Boxes(row, shape, now, cells, secondsPerCell))
+  {
+    line += std::string(static_cast<size_t>(box.first - cursor), ' ') + "|" +
+            FitCells(*box.title, box.last - box.first - 1);
+    cursor = box.last;
+  }
   line.erase(line.find_last_not_of(' ') + 1);
   return line + "\n";
 }
@@ -82,17 +104,14 @@ GridShape FitGrid(int minutes, int cells, int widestLabel)
 {
   GridShape shape;
   shape.minutes = minutes;
-  const int wanted = std::max(kNarrowestName, std::min(widestLabel, cells * 2 / 5));
+  shape.nameCells = std::max(1, std::min(widestLabel, cells * 2 / 5));
   for (const int perCell : {1, 2, 3, 5, 6, 10, 15, 30})
   {
     shape.minutesPerCell = perCell;
-    const int left = cells - 1 - (minutes + perCell - 1) / perCell;
-    shape.nameCells = std::max(wanted, std::min(widestLabel, left));
-    if (left >= wanted)
+    if (cells - 1 - (minutes + perCell - 1) / perCell >= shape.nameCells)
       return shape;
   }
   // Narrower than any scale: the terminal wraps the grid.
-  shape.nameCells = kNarrowestName;
   return shape;
 }
 

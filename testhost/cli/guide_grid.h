@@ -19,9 +19,8 @@ struct GridShape
 int WidestLabel(const SessionData& data);
 
 // The column of labels gets what the widest label needs, up to two fifths of `cells`; the scale
-// is then the finest at which the minutes fit beside it, and what that scale leaves widens the
-// column again up to the widest label. A cell's minutes divide the half hour, so that every
-// clock of the scale falls on the start of a cell. The left edge is the caller's.
+// is then the finest at which the minutes fit beside it. A cell's minutes divide the half hour,
+// so that every clock of the scale falls on the start of a cell. The left edge is the caller's.
 GridShape FitGrid(int minutes, int cells, int widestLabel);
 
 std::string GuideGrid(const SessionData& data, const GridShape& shape);

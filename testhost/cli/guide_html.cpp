@@ -15,12 +15,15 @@ constexpr int kHourSeconds = 3600;
 
 // One grid of two columns, the names and the time, as wide as the whole span: the page itself
 // scrolls both ways, so the names (sticky left) and the scale (sticky top) stay in view against
-// the window, and every row is as wide as the guide. Each day's date sticks at the left of the
-// scale while its day is in view. A programme too short for its title shows it on hover.
+// the window, and every row is as wide as the guide; the body is as wide too, or the header,
+// sticky left in it, would scroll out of view. Each day's date sticks at the left of the scale
+// while its day is in view. A programme too short for its title shows it on hover; where a
+// channel's guide ends, the rest of its row is hatched.
 const char* const kStyle = R"(<style>
 :root{--name:200px}
 @media (max-width:640px){:root{--name:92px}body{font-size:12px}}
-body{margin:0;font:13px/1.3 sans-serif;background:#f4f4f0;color:#222}
+body{margin:0;font:13px/1.3 sans-serif;background:#f4f4f0;color:#222;width:max-content;
+min-width:100%}
 header{position:sticky;left:0;box-sizing:border-box;max-width:100vw;padding:10px 12px 8px}
 h1{font-size:18px;margin:0 0 4px}
 header p{margin:2px 0;color:#555}
@@ -34,7 +37,7 @@ grid-auto-rows:46px;width:max-content;position:relative;background:#fff;border-t
 .corner,.name{position:sticky;left:0;box-sizing:border-box;background:#eceae2;
 border-right:1px solid #bbb;border-bottom:1px solid #ddd;padding:4px 6px;overflow:hidden;
 white-space:nowrap;text-overflow:ellipsis;z-index:2}
-.corner{top:0;z-index:4;color:#444;border-bottom-color:#999}
+.corner{top:0;z-index:4;color:#444;border-bottom-color:#999;font-size:12px;line-height:15px}
 .name small{color:#777;margin-right:6px}
 .scale{position:sticky;top:0;z-index:3;background:#fafaf7;border-bottom:1px solid #999}
 .day{position:absolute;top:0;height:18px;border-left:1px solid #999;box-sizing:border-box}
@@ -48,8 +51,12 @@ white-space:nowrap}
 .p.s{z-index:1}
 .p:hover{z-index:1;min-width:max-content;box-shadow:0 1px 4px #0004}
 .p b{display:block;overflow:hidden;text-overflow:ellipsis;font-weight:600}
-.p span{color:#456;font-size:11px}
+.p span{display:block;overflow:hidden;text-overflow:ellipsis;color:#456;font-size:11px}
 .radio .p,.radio.p{background:#f3e9d9;border-color:#c9a772}
+.end{position:absolute;top:3px;bottom:3px;right:0;box-sizing:border-box;padding:2px 6px;
+overflow:clip;white-space:nowrap;color:#777;font-size:11px;
+background:repeating-linear-gradient(135deg,#ecebe6 0 6px,#dedcd4 6px 12px)}
+.end span{position:sticky;left:calc(var(--name) + 6px)}
 .now{position:absolute;top:0;bottom:0;width:0;border-left:2px solid #d22;z-index:1}
 .now span{position:sticky;top:40px;background:#d22;color:#fff;font-size:11px;padding:0 3px}
 </style>)";
@@ -96,15 +103,9 @@ long long NextHour(long long t)
   return next;
 }
 
-std::string Zones(const SessionData& data)
-{
-  const std::string first = ZoneText(data.guideStart);
-  const std::string last = ZoneText(data.guideEnd);
-  return first == last ? first : first + ", then " + last;
-}
-
 // Above the rows: each day's date over its part of the span, and a clock at every hour. The
-// corner above the names keeps the time zone in view.
+// corner above the names keeps the time zone in view, by name alone so that it fits the narrow
+// column, and whole on hover.
 std::string Scale(const SessionData& data)
 {
   std::string days;
@@ -112,11 +113,10 @@ std::string Scale(const SessionData& data)
   long long dayStart = data.guideStart;
   for (long long hour = NextHour(data.guideStart); hour < data.guideEnd; hour = NextHour(hour))
   {
-    const bool midnight = ClockText(hour) == "00:00";
     hours += "<div class=\"hour\" style=\"left:" + Px(Pixels(hour - data.guideStart)) + "\">" +
-             (midnight ? "<b>" + HtmlText(DateText(hour)) + "</b> " : "") + ClockText(hour) +
-             "</div>";
-    if (!midnight)
+             ClockText(hour) + "</div>";
+    // The day that starts here names its date once, in the band above the clocks.
+    if (ClockText(hour) != "00:00")
       continue;
     days += "<div class=\"day\" style=\"left:" + Px(Pixels(dayStart - data.guideStart)) +
             ";width:" + Px(Pixels(hour - dayStart)) + "\"><b>" + HtmlText(DateText(dayStart)) +
@@ -126,9 +126,25 @@ std::string Scale(const SessionData& data)
   days += "<div class=\"day\" style=\"left:" + Px(Pixels(dayStart - data.guideStart)) +
           ";width:" + Px(Pixels(data.guideEnd - dayStart)) + "\"><b>" +
           HtmlText(DateText(dayStart)) + "</b></div>";
-  const std::string zone = HtmlText("times in " + Zones(data));
-  return "<div class=\"corner\" title=\"" + zone + "\">" + zone + "</div><div class=\"scale\">" +
+  return "<div class=\"corner\" title=\"" +
+         HtmlText("times in " + ZonesText(data.guideStart, data.guideEnd)) + "\">times in<br>" +
+         HtmlText(ZoneNames(data.guideStart, data.guideEnd)) + "</div><div class=\"scale\">" +
          days + hours + "</div>\n";
+}
+
+// The rest of a row after the channel's last programme, when its guide ends before the span.
+std::string GuideEnd(const GuideRow& row, const SessionData& data)
+{
+  long long end = data.guideStart;
+  for (const pvrhost::EpgRecord& programme : row.programmes)
+    end = std::max(end, programme.endTime);
+  if (end >= data.guideEnd)
+    return "";
+  const std::string text = row.programmes.empty() || end == data.guideStart
+                               ? "no guide"
+                               : "no guide after " + DateTimeText(end);
+  return "<div class=\"end\" style=\"left:" + Px(Pixels(end - data.guideStart)) + "\" title=\"" +
+         HtmlText(text) + "\"><span>" + HtmlText(text) + "</span></div>";
 }
 
 std::string Row(const GuideRow& row, const SessionData& data)
@@ -141,7 +157,7 @@ std::string Row(const GuideRow& row, const SessionData& data)
                      (row.channel.isRadio ? " radio" : "") + "\">";
   for (const pvrhost::EpgRecord& programme : row.programmes)
     html += Box(programme, data);
-  return html + "</div>\n";
+  return html + GuideEnd(row, data) + "</div>\n";
 }
 
 } // namespace
@@ -182,7 +198,8 @@ std::string GuideHtml(const SessionData& data)
       "<title>Tavro TV guide</title>\n" +
       std::string(kStyle) + "</head><body>\n<header><h1>Tavro TV guide</h1>\n<p class=\"about\">" +
       std::to_string(data.guide.size()) + " channels, " + HtmlText(DateTimeText(data.guideStart)) +
-      " to " + HtmlText(DateTimeText(data.guideEnd)) + "; times in " + HtmlText(Zones(data)) +
+      " to " + HtmlText(DateTimeText(data.guideEnd)) + "; times in " +
+      HtmlText(ZonesText(data.guideStart, data.guideEnd)) +
       "</p>\n<p class=\"legend\"><span class=\"key tv\"></span>a TV channel's programme"
       "<span class=\"key radio\"></span>a radio channel's<span class=\"key line\"></span>now, " +
       ClockText(data.now) +

@@ -6,11 +6,15 @@
 #include <httplib.h>
 #include <strings.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -23,6 +27,36 @@ using tavro_recording::Exchange;
 
 namespace
 {
+// What the proxy takes from upstream, as the add-on bounds its answers: the largest answer it
+// reads (a catalogue), and the longest that one of its calls may last.
+constexpr curl_off_t kMaxAnswerBytes = 8 * 1024 * 1024;
+constexpr long kMaxSeconds = 120;
+constexpr long kLowSpeedSeconds = 30;
+const char* const kProxyUser = "pvr-host";
+
+// A token that no other local process can guess: the add-on alone learns it, from http_proxy.
+std::string NewToken()
+{
+  std::random_device random;
+  std::string token;
+  for (int i = 0; i < 32; ++i)
+    token += "0123456789abcdef"[random() & 15];
+  return token;
+}
+
+// Without SO_REUSEPORT, which cpp-httplib sets by default: with it another listener could bind
+// the same port and take a share of the add-on's connections, its sign-in among them.
+void ListenAlone(socket_t sock)
+{
+  const int yes = 1;
+  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+bool IsPlainHttp(const std::string& target)
+{
+  return target.size() > 7 && strncasecmp(target.c_str(), "http://", 7) == 0;
+}
+
 std::optional<std::string> Env(const char* name)
 {
   const char* value = std::getenv(name);
@@ -37,9 +71,16 @@ void Restore(const char* name, const std::optional<std::string>& value)
     unsetenv(name);
 }
 
+// An answer past the bound is dropped whole: returning less than given aborts the transfer.
 size_t AppendBody(char* data, size_t size, size_t count, void* target)
 {
-  static_cast<Exchange*>(target)->body.append(data, size * count);
+  std::string& body = static_cast<Exchange*>(target)->body;
+  if (size * count > static_cast<size_t>(kMaxAnswerBytes) - body.size())
+  {
+    body.clear();
+    return 0;
+  }
+  body.append(data, size * count);
   return size * count;
 }
 
@@ -66,7 +107,8 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* target)
 struct RecordingProxy::Impl
 {
   std::string dir;
-  std::string upstream; // the proxy the add-on would have used; empty: none
+  std::string authorization; // the Proxy-Authorization that the add-on's libcurl sends
+  std::string upstream;      // the proxy the add-on would have used; empty: none
   std::optional<std::string> noProxy;
   std::optional<std::string> savedProxy, savedNoProxy, savedNoProxyUpper;
   httplib::Server server;
@@ -75,6 +117,7 @@ struct RecordingProxy::Impl
   int port = 0;
   std::mutex mutex;
   int exchanges = 0;
+  int written = 0;
   tavro_recording::Redactor redactor;
   bool writeFailed = false;
 
@@ -84,15 +127,26 @@ struct RecordingProxy::Impl
 
 void RecordingProxy::Impl::Handle(const httplib::Request& in, httplib::Response& out)
 {
+  // Another local process, or a scheme other than the service's, gets nothing and leaves
+  // nothing behind.
+  if (in.get_header_value("Proxy-Authorization") != authorization)
+  {
+    out.status = 407;
+    out.set_header("Proxy-Authenticate", "Basic realm=\"pvr-host\"");
+    return;
+  }
+  if (!IsPlainHttp(in.target))
+  {
+    out.status = 403;
+    out.set_content("pvr-host's recording proxy forwards plain http only\n", "text/plain");
+    return;
+  }
   Exchange raw;
   {
     std::lock_guard<std::mutex> lock(mutex);
     raw.number = ++exchanges;
   }
-  // A proxy request names the host; a request made straight to the proxy names it in Host.
-  const bool absolute = in.target.find("://") != std::string::npos && in.target[0] != '/';
-  const std::string url =
-      absolute ? in.target : "http://" + in.get_header_value("Host") + in.target;
+  const std::string& url = in.target;
   tavro_recording::ReadTarget(url, raw);
   if (in.has_header("Cookie"))
     raw.cookie = in.get_header_value("Cookie");
@@ -104,9 +158,11 @@ void RecordingProxy::Impl::Handle(const httplib::Request& in, httplib::Response&
     kept = redactor.Redact(raw);
   }
   std::string error;
-  if (!tavro_recording::WriteExchange(dir, kept, error))
+  const bool wrote = tavro_recording::WriteExchange(dir, kept, error);
+  std::lock_guard<std::mutex> lock(mutex);
+  written += wrote ? 1 : 0;
+  if (!wrote)
   {
-    std::lock_guard<std::mutex> lock(mutex);
     if (!writeFailed)
       std::cerr << "pvr-host: the recording is incomplete: " << error << std::endl;
     writeFailed = true;
@@ -128,6 +184,8 @@ void RecordingProxy::Impl::Forward(const std::string& url, Exchange& raw) const
     return;
   }
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http");
   // Explicitly, so that libcurl never reads this process's http_proxy, which names the proxy
   // itself; an empty text means no proxy.
   curl_easy_setopt(curl, CURLOPT_PROXY, upstream.c_str());
@@ -137,7 +195,9 @@ void RecordingProxy::Impl::Forward(const std::string& url, Exchange& raw) const
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kMaxSeconds);
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, kMaxAnswerBytes);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &raw);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
@@ -154,7 +214,9 @@ void RecordingProxy::Impl::Forward(const std::string& url, Exchange& raw) const
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   raw.status = static_cast<int>(status);
-  if (code != CURLE_OK)
+  if (code == CURLE_WRITE_ERROR || code == CURLE_FILESIZE_EXCEEDED)
+    raw.error = "the answer passed the 8 MiB that the add-on reads at most";
+  else if (code != CURLE_OK)
     raw.error = curl_easy_strerror(code);
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
@@ -176,12 +238,16 @@ RecordingProxy::RecordingProxy(std::string dir) : m_impl(std::make_unique<Impl>(
   curl_global_init(CURL_GLOBAL_DEFAULT);
   impl.server.set_keep_alive_max_count(1);
   impl.server.set_read_timeout(5);
+  impl.server.set_socket_options(ListenAlone);
   impl.server.Get(".*", [&impl](const httplib::Request& in, httplib::Response& out)
                   { impl.Handle(in, out); });
   impl.port = impl.server.bind_to_any_port("127.0.0.1");
   if (impl.port <= 0)
     throw std::runtime_error("the recording proxy cannot listen on 127.0.0.1");
-  const std::string self = "http://127.0.0.1:" + std::to_string(impl.port);
+  const std::string token = NewToken();
+  impl.authorization = "Basic " + tavro_recording::Base64Encode(kProxyUser + (":" + token));
+  const std::string self =
+      "http://" + (kProxyUser + (":" + token)) + "@127.0.0.1:" + std::to_string(impl.port);
   setenv("http_proxy", self.c_str(), 1);
   unsetenv("no_proxy");
   unsetenv("NO_PROXY");
@@ -204,6 +270,8 @@ RecordingProxy::~RecordingProxy()
   Restore("http_proxy", m_impl->savedProxy);
   Restore("no_proxy", m_impl->savedNoProxy);
   Restore("NO_PROXY", m_impl->savedNoProxyUpper);
+  std::cerr << "pvr-host: the recording " << m_impl->dir << " holds " << m_impl->written
+            << (m_impl->written == 1 ? " exchange" : " exchanges") << std::endl;
 }
 
 int RecordingProxy::Port() const

@@ -12,11 +12,15 @@ namespace pvrhost_cli
 class RecordingProxy
 {
 public:
-  // Starts on 127.0.0.1 and points this process's http_proxy at itself, so that the add-on's
-  // libcurl sends it every request; the route taken before (http_proxy, all_proxy, no_proxy)
-  // is where it sends them on. The folder must have been prepared.
+  // Starts on 127.0.0.1 and points this process's http_proxy at itself, with a random token as
+  // the proxy's password, so that the add-on's libcurl sends it every request and no other local
+  // process can use it (a request without the token gets 407, one for another scheme than
+  // plain http 403, and neither goes on nor is kept). The route taken before (http_proxy,
+  // all_proxy, no_proxy) is where it sends them on. The folder must have been prepared.
   explicit RecordingProxy(std::string dir);
-  ~RecordingProxy(); // stops, and gives the environment back its route
+  // Stops, gives the environment back its route, and prints the closing line on stderr: the
+  // folder and the count of exchanges it holds.
+  ~RecordingProxy();
   RecordingProxy(const RecordingProxy&) = delete;
   RecordingProxy& operator=(const RecordingProxy&) = delete;
 

@@ -19,6 +19,30 @@ std::string TimeText(long long unixTime, const char* format)
     return std::to_string(unixTime);
   return text;
 }
+
+std::string OffsetText(long long offset)
+{
+  const long long minutes = (offset < 0 ? -offset : offset) / 60;
+  char utc[48];
+  std::snprintf(utc, sizeof(utc), "UTC%c%02lld:%02lld", offset < 0 ? '-' : '+', minutes / 60,
+                minutes % 60);
+  return utc;
+}
+
+// The zone's own name at that time, or "" for a zone that has none: one that shows its offset,
+// "-03", as its name.
+std::string OwnZoneName(long long unixTime)
+{
+  const std::string name = TimeText(unixTime, "%Z");
+  const bool named = !name.empty() && name[0] != '+' && name[0] != '-' && name != "UTC" &&
+                     name != "GMT" && name != std::to_string(unixTime);
+  return named ? name : "";
+}
+
+std::string FirstThenLast(const std::string& first, const std::string& last, const char* between)
+{
+  return first == last ? first : first + between + last;
+}
 } // namespace
 
 const pvrhost::ChannelRecord* SessionData::Channel(unsigned uniqueId) const
@@ -61,17 +85,28 @@ long long LocalOffset(long long unixTime)
   return localtime_r(&time, &local) != nullptr ? static_cast<long long>(local.tm_gmtoff) : 0;
 }
 
+std::string ZoneName(long long unixTime)
+{
+  const std::string name = OwnZoneName(unixTime);
+  if (!name.empty())
+    return name;
+  const long long offset = LocalOffset(unixTime);
+  return offset == 0 ? std::string("UTC") : OffsetText(offset);
+}
+
 std::string ZoneText(long long unixTime)
 {
-  const long long offset = LocalOffset(unixTime);
-  const long long minutes = (offset < 0 ? -offset : offset) / 60;
-  char utc[48];
-  std::snprintf(utc, sizeof(utc), "UTC%c%02lld:%02lld", offset < 0 ? '-' : '+', minutes / 60,
-                minutes % 60);
-  const std::string name = TimeText(unixTime, "%Z");
-  // A zone without a name of its own shows its offset, "-03", as its name.
-  const bool named = !name.empty() && name[0] != '+' && name[0] != '-' && name != "UTC" &&
-                     name != "GMT" && name != std::to_string(unixTime);
-  return !named ? (offset == 0 ? std::string("UTC") : utc) : name + " (" + utc + ")";
+  const bool named = !OwnZoneName(unixTime).empty();
+  return ZoneName(unixTime) + (named ? " (" + OffsetText(LocalOffset(unixTime)) + ")" : "");
+}
+
+std::string ZonesText(long long from, long long to)
+{
+  return FirstThenLast(ZoneText(from), ZoneText(to), ", then ");
+}
+
+std::string ZoneNames(long long from, long long to)
+{
+  return FirstThenLast(ZoneName(from), ZoneName(to), "/");
 }
 } // namespace pvrhost_cli

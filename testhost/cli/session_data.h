@@ -53,4 +53,10 @@ std::string DateText(long long unixTime); // "Tue 5 Mar"
 // "CET (UTC+01:00)".
 long long LocalOffset(long long unixTime);
 std::string ZoneText(long long unixTime);
+// The zone's name alone, or its offset when it has none: "CET", "UTC", "UTC-03:30".
+std::string ZoneName(long long unixTime);
+// The zones from one time to a later one: "UTC", "CET (UTC+01:00), then CEST (UTC+02:00)"; and
+// by name alone, "CET/CEST".
+std::string ZonesText(long long from, long long to);
+std::string ZoneNames(long long from, long long to);
 } // namespace pvrhost_cli

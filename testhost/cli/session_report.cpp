@@ -112,6 +112,7 @@ std::string GuideSummary(const SessionData& data, int cells)
     text += " (asked to " + DateTimeText(data.guideEnd) + ": the service has no later programmes)";
   if (empty > 0)
     text += " (" + Plural(empty, "channel", "channels") + " without programmes)";
+  text += "; times in " + ZonesText(data.guideStart, data.guideEnd);
   // The guide starts with what is on now, so the grid starts at the cell that holds now: an
   // earlier edge would show a gap where the programme that ended before now would be.
   // The grid shows the first three hours, or the whole span when it is shorter.

@@ -140,7 +140,8 @@ std::string FitCells(const std::string& text, int cells)
     kept.push_back(shown[i]);
     used += widths[i];
   }
-  if (cut && cells >= 2)
+  // A single cell keeps the text's first character, or the ellipsis when that is wide.
+  if (cut && cells >= 1 && (cells >= 2 || kept.empty()))
   {
     for (; !kept.empty() && kept.back() == U' '; --used)
       kept.pop_back();

@@ -20,7 +20,7 @@ std::string CleanUtf8(const std::string& bytes);
 // and controls, 1 otherwise.
 int CellWidth(char32_t c);
 int CellWidth(const std::string& text);
-// The text in exactly `cells` cells: padded with spaces, or cut to end in "…" (only a single
-// cell holds no ellipsis, only the text's first character).
+// The text in exactly `cells` cells: padded with spaces, or cut to end in "…" (a single cell
+// holds the text's first character instead, unless that is two cells wide).
 std::string FitCells(const std::string& text, int cells);
 } // namespace pvrhost_cli

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "answer_text.h"
-#include "channel_values.h"
+#include "channel_print.h"
 
 using namespace tavro;
 
@@ -85,10 +85,10 @@ TEST(ChannelList, KeepsAnswerOrderAndEveryListing)
     {"name":"Sport","channels":[{"id":"7","name":"Arena","icon":"/i/7.gif","is_video":1}]},
     {"name":"HD","channels":[{"id":"7","name":"Arena","icon":"/i/7.gif","is_video":true},
                              {"id":"9","name":"Радио","icon":"","is_video":0}]}]})");
-  const std::vector<ChannelValue> expected{{7, "Arena", "/i/7.gif", false, "Sport"},
+  const std::vector<TavroChannel> expected{{7, "Arena", "/i/7.gif", false, "Sport"},
                                            {7, "Arena", "/i/7.gif", false, "HD"},
                                            {9, "Радио", "", true, "HD"}};
-  EXPECT_EQ(expected, ValuesOf(channels));
+  EXPECT_EQ(expected, std::vector<TavroChannel>(channels.begin(), channels.end()));
 }
 
 TEST(ChannelList, ReadsMembersAsTheServiceMaySendThem)
@@ -96,7 +96,7 @@ TEST(ChannelList, ReadsMembersAsTheServiceMaySendThem)
   struct Case
   {
     const char* channel;
-    ChannelValue expected;
+    TavroChannel expected;
   };
   const Case cases[] = {
       {R"({"id":"0123","name":"A","icon":"/a","is_video":1})", {123, "A", "/a", false, "G"}},
@@ -115,7 +115,7 @@ TEST(ChannelList, ReadsMembersAsTheServiceMaySendThem)
         std::string(R"({"groups":[{"name":"G","channels":[)") + c.channel + "]}]}";
     const ChannelList channels = ReadChannelList(answer);
     ASSERT_EQ(1u, channels.size()) << c.channel;
-    EXPECT_EQ(c.expected, ValueOf(channels[0])) << c.channel;
+    EXPECT_EQ(c.expected, channels[0]) << c.channel;
   }
 }
 

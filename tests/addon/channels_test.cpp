@@ -1,5 +1,7 @@
 // Channels and groups handed to the host, from one cached catalogue.
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "service_fixture.h"
 
@@ -11,7 +13,7 @@ using pvrhost::MemberRecord;
 using Names = std::vector<std::string>;
 
 // A channel in two groups, radio channels, names in several scripts, an empty and an absolute
-// icon path, group names that differ only in case or blanks, and a group without a name.
+// icon, group names that differ only in case or blanks, and a group without a name.
 const char* const kCatalogue = R"({"groups":[
   {"id":"1","name":"News","channels":[
     {"id":"101","name":"Première Info","icon":"/img/ico/101.gif","is_video":1},
@@ -70,8 +72,8 @@ TEST_F(ChannelsTest, TvAndRadioChannelsInAnswerOrderWithTheirRecordsFilled)
   EXPECT_EQ(std::string(TAVRO_SITE_URL) + "/img/ico/101.gif", first.iconPath);
   EXPECT_FALSE(first.isRadio);
   EXPECT_EQ("pvr://stream/-3", tv[4].streamUrl);
-  EXPECT_EQ(std::string(TAVRO_SITE_URL) + "http://cdn.example/x.png", tv[4].iconPath);
-  EXPECT_EQ(TAVRO_SITE_URL, tv[2].iconPath) << "an empty icon path gives the bare site address";
+  EXPECT_EQ("http://cdn.example/x.png", tv[4].iconPath);
+  EXPECT_EQ("", tv[2].iconPath);
   EXPECT_EQ("Радио Новости", radio[0].channelName);
   EXPECT_TRUE(radio[1].isRadio);
   for (const auto* list : {&tv, &radio})
@@ -209,6 +211,38 @@ TEST_F(CatalogueFetchTest, LongTextsAreCutBeforeTheFieldEndsAndNeverInsideAChara
   EXPECT_EQ(std::string(1023, 'g'), groups[0].groupName);
 }
 
+// A path on the service's site gets the site's address in front; an address of its own is kept,
+// and a channel without an icon gets none.
+TEST_F(CatalogueFetchTest, IconAddresses)
+{
+  const std::string site = TAVRO_SITE_URL;
+  const std::pair<std::string, std::string> icons[] = {
+      {"", ""},
+      {"/img/ico/1.gif", site + "/img/ico/1.gif"},
+      {"img/2.gif", site + "img/2.gif"},
+      {"http://cdn.example/3.png", "http://cdn.example/3.png"},
+      {"https://cdn.example/4.png", "https://cdn.example/4.png"},
+      {"HTTPS://CDN.EXAMPLE/5.PNG", "HTTPS://CDN.EXAMPLE/5.PNG"},
+      {"http:/6.png", site + "http:/6.png"},
+      {"ftp://cdn.example/7.png", site + "ftp://cdn.example/7.png"},
+      {"/http://8.png", site + "/http://8.png"},
+  };
+  std::string channels;
+  for (const auto& icon : icons)
+    channels += std::string(channels.empty() ? "" : ",") + R"({"id":"1","icon":")" + icon.first +
+                R"(","is_video":1})";
+  fake.SetCatalogue(R"({"groups":[{"name":"G","channels":[)" + channels + "]}]}");
+  CreateSignedIn();
+  std::vector<ChannelRecord> records;
+  host.Channels(false, records);
+  ASSERT_EQ(std::size(icons), records.size());
+  for (size_t i = 0; i < records.size(); ++i)
+  {
+    EXPECT_EQ(icons[i].second, records[i].iconPath) << icons[i].first;
+    EXPECT_TRUE(records[i].otherMembersZero) << icons[i].first;
+  }
+}
+
 TEST_F(CatalogueFetchTest, AGroupWhoseNameWasCutFindsItsMembersByTheCutName)
 {
   const std::string g1023(1023, 'g');
@@ -276,7 +310,7 @@ TEST_F(CatalogueFetchTest, EachRecordIsFilledAsIfZeroedAfresh)
       {"S", "pvr://stream/5"},
       {"", "pvr://stream/6"},
       {"T", "pvr://stream/7"}};
-  const std::string icons[] = {(site + "/" + std::string(1500, 'i')).substr(0, 1023), site,
+  const std::string icons[] = {(site + "/" + std::string(1500, 'i')).substr(0, 1023), "",
                                site + cutIcon, site + "/t"};
   for (size_t i = 0; i < channels.size(); ++i)
   {

@@ -67,7 +67,8 @@ TEST(ShippedSymbols, TheCheckKnowsEachConvenience)
     EXPECT_TRUE(IsTestConvenience(name)) << name;
   for (const char* name :
        {"tavro::ReadChannelList(Json::Value const&)",
-        "tavro::ReadStreamUrl[abi:cxx11](Json::Value const&)", "ChannelList::Builder::Build()",
+        "tavro::ReadStreamUrl[abi:cxx11](Json::Value const&)",
+        "ChannelList::ChannelList(std::vector<TavroChannel, std::allocator<TavroChannel> >)",
         "TavroTV::GetChannelList()", "tavro::BuildCookieText(std::map<...> const&)"})
     EXPECT_FALSE(IsTestConvenience(name)) << name;
 }

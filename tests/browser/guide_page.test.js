@@ -1,5 +1,6 @@
 // The guide page in a real browser: Debian's Chromium, headless, driven through its DevTools
-// protocol. The page is scrolled sideways and down; the names and the time scale stay in view.
+// protocol. The page is scrolled sideways and down; the header, the names and the time scale stay
+// in view. What is cut shows an ellipsis, and a row's end of guide shows as such.
 //   GUIDE_PAGE=FILE node --test guide_page.test.js      (CHROMIUM: the browser, /usr/bin/chromium)
 'use strict';
 const { before, after, test } = require('node:test');
@@ -77,19 +78,30 @@ async function scroll(page, x, y) {
   return page.evaluate(() => [window.scrollX, window.scrollY]);
 }
 
+// Whether the element at a point lies within one that the selector matches.
+async function within(page, x, y, selector) {
+  return page.evaluate((x, y, selector) => {
+    const e = document.elementFromPoint(x, y);
+    return Boolean(e && e.closest(selector));
+  }, x, y, selector);
+}
+
 // The guide's shape: the name column's width, the track's, the rows.
 async function shape(page) {
   return page.evaluate(() => {
     const names = document.querySelectorAll('.name');
+    const corner = document.querySelector('.corner');
     return {
-      name_width: document.querySelector('.corner').getBoundingClientRect().width,
+      name_width: corner.getBoundingClientRect().width,
+      corner: { text: corner.innerText, cut: corner.scrollWidth > corner.clientWidth ||
+                                              corner.scrollHeight > corner.clientHeight },
       track_width: document.querySelector('.scale').getBoundingClientRect().width,
       rows: names.length,
       radio_rows: document.querySelectorAll('.name.radio').length,
       scripts: document.scripts.length,
       days: [...document.querySelectorAll('.day b')].map((b) => b.textContent),
-      midnights: [...document.querySelectorAll('.hour')].filter((h) => / 00:00$/.test(h.textContent))
-                   .map((h) => h.textContent),
+      hours: [...document.querySelectorAll('.hour')].map((h) => h.textContent),
+      scale: document.querySelector('.scale').textContent,
       about: document.querySelector('header').textContent,
     };
   });
@@ -105,6 +117,20 @@ for (const [width, height] of [[1280, 800], [400, 760]]) {
     assert.strictEqual(s.scripts, 0);
     if (width <= 400)
       assert.ok(s.name_width <= width * 0.3, `the names leave room: ${s.name_width} px of ${width}`);
+    // The corner names the zone whole, however narrow the names.
+    assert.match(s.corner.text, /^times in\n\S+$/, 'the zone in the corner');
+    assert.ok(!s.corner.cut, `the corner holds "${s.corner.text}" whole`);
+
+    // Sideways alone, the header stays in view above the guide.
+    const [sideways] = await scroll(page, 3000, 0);
+    assert.ok(sideways > 2000, `scrolled sideways: ${sideways}`);
+    const about = await page.evaluate(() => {
+      const r = document.querySelector('.about').getBoundingClientRect();
+      return { left: r.left, top: r.top, height: r.height };
+    });
+    assert.ok(await within(page, 20, 15, 'header h1'), 'the heading, scrolled sideways');
+    assert.ok(await within(page, about.left + 5, about.top + about.height / 2, 'header .about'),
+              'the span and zone, scrolled sideways');
 
     // Sideways to the noon of the second day: a day's date slides out as its day ends, so a
     // point just before a midnight would show none.
@@ -140,16 +166,78 @@ for (const [width, height] of [[1280, 800], [400, 760]]) {
   });
 }
 
-test('dates at the start and at midnight, and the time zone named', async () => {
+test('dates at the start and once at each midnight, and the time zone named', async () => {
   const { page, problems } = await open(1280, 800);
   const s = await shape(page);
   assert.ok(s.days.length >= 3, `the days of a two-day span: ${s.days}`);
-  assert.strictEqual(s.midnights.length, s.days.length - 1, `${s.midnights} for ${s.days}`);
-  for (const midnight of s.midnights)
-    assert.match(midnight, /^\w{3} +\d{1,2} \w{3} 00:00$/);
+  for (const hour of s.hours)
+    assert.match(hour, /^\d\d:\d\d$/, 'an hour shows its clock alone');
+  assert.strictEqual(s.hours.filter((h) => h === '00:00').length, s.days.length - 1,
+                     `${s.hours} for ${s.days}`);
+  for (const day of s.days)
+    assert.strictEqual(s.scale.split(day).length - 1, 1, `${day} once in the scale: ${s.scale}`);
   assert.match(s.about, /times in (UTC|\S+ \(UTC[+-]\d\d:\d\d\))/);
   assert.match(s.about, /TV channel/);
   assert.match(s.about, /radio channel/);
+  assert.deepStrictEqual(problems, []);
+  await page.close();
+});
+
+test('a time cut in a narrow box ends in an ellipsis', async () => {
+  const { page, problems } = await open(1280, 800);
+  // Boxes whose times need more than the room inside them: the text's own width, from a range.
+  const cut = await page.evaluate(() => [...document.querySelectorAll('.p span')]
+    .filter((span) => {
+      const range = document.createRange();
+      range.selectNodeContents(span);
+      const box = span.parentElement;
+      return range.getBoundingClientRect().width > box.clientWidth - 8;
+    })
+    .map((span) => {
+      const style = getComputedStyle(span);
+      return { text: span.textContent, width: span.clientWidth, display: style.display,
+               overflow: style.overflowX, ellipsis: style.textOverflow };
+    }));
+  assert.ok(cut.length > 10, `the fake guide has boxes too narrow for their times: ${cut.length}`);
+  for (const c of cut)
+    assert.deepStrictEqual([c.display, c.overflow, c.ellipsis], ['block', 'hidden', 'ellipsis'],
+                           `${c.text} in ${c.width} px`);
+  assert.deepStrictEqual(problems, []);
+  await page.close();
+});
+
+test('a row is hatched from where its guide ends to the end of the span', async () => {
+  const { page, problems } = await open(1280, 800);
+  const rows = await page.evaluate(() => [...document.querySelectorAll('.track')].map((track) => {
+    const right = track.getBoundingClientRect().right;
+    const boxes = [...track.querySelectorAll('.p')].map((p) => p.getBoundingClientRect().right);
+    const end = track.querySelector('.end');
+    const r = end && end.getBoundingClientRect();
+    return {
+      name: track.previousElementSibling.textContent, right,
+      guide_end: boxes.length ? Math.max(...boxes) : track.getBoundingClientRect().left,
+      end: r && { left: r.left, right: r.right, background: getComputedStyle(end).backgroundImage },
+    };
+  }));
+  const ended = rows.filter((row) => row.guide_end < row.right - 2);
+  assert.ok(ended.length > 0, 'the fake guide has rows that end before the span');
+  for (const row of ended) {
+    assert.ok(row.end, `${row.name} ends at ${row.guide_end} of ${row.right} px`);
+    assert.ok(Math.abs(row.end.left - row.guide_end) <= 2 && Math.abs(row.end.right - row.right) <= 1,
+              `${row.name}: hatched ${row.end.left}–${row.end.right}, guide to ${row.guide_end}`);
+    assert.match(row.end.background, /gradient/, `${row.name} hatched`);
+  }
+  for (const row of rows.filter((row) => row.guide_end >= row.right - 2))
+    assert.strictEqual(row.end, null, `${row.name} runs to the end`);
+  // Scrolled to the end of a row that ended early, the hatching is what shows there.
+  const first = rows.indexOf(ended[0]);
+  const spot = await page.evaluate((first) => {
+    const end = document.querySelectorAll('.track')[first].querySelector('.end');
+    end.scrollIntoView({ block: 'center', inline: 'end' });
+    const r = end.getBoundingClientRect();
+    return [Math.min(r.right, window.innerWidth) - 10, r.top + r.height / 2];
+  }, first);
+  assert.ok(await within(page, spot[0], spot[1], '.end'), `${ended[0].name}, at its end`);
   assert.deepStrictEqual(problems, []);
   await page.close();
 });

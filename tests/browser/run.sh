@@ -30,7 +30,9 @@ trap cleanup EXIT
 fake=$!
 for _ in $(seq 100); do grep -q '^port=' "$work/port" && break; sleep 0.1; done
 port=$(sed -n 's/^port=//p' "$work/port")
-http_proxy=http://127.0.0.1:$port no_proxy= NO_PROXY= \
+# A zone of half an hour and no name of its own: the widest that the corner names, and clocks that
+# fall between the zone's hours.
+TZ='<+0530>-5:30' http_proxy=http://127.0.0.1:$port no_proxy= NO_PROXY= \
   "$build/testhost/pvr-host" --addon "$build/pvr.tavrotv" --setting login=demo \
   --setting password=demo --span 2d --html "$work/guide.html" session >/dev/null
 GUIDE_PAGE="$work/guide.html" node --test guide_page.test.js

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 
 #include "exchange.h"
 #include "fake_service.h"
@@ -110,6 +111,11 @@ TEST(RecordReplayTest, RecordsASessionWithoutItsSecretsAndReplaysItAlike)
     EXPECT_EQ(recorded.find(secret), std::string::npos) << secret;
   EXPECT_NE(recorded.find("index.ts?<query>"), std::string::npos);
   EXPECT_NE(recorded.find("\"pass\": \"<password>\""), std::string::npos);
+  std::vector<Exchange> exchanges;
+  std::string error;
+  ASSERT_TRUE(tavro_recording::ReadRecording(dir, exchanges, error)) << error;
+  EXPECT_EQ(e2e::Lines(live.err).back(), "pvr-host: the recording " + dir + " holds " +
+                                             std::to_string(exchanges.size()) + " exchanges");
 
   e2e::FakeCommand replay({"--replay", dir});
   ASSERT_GT(replay.Port(), 0);
@@ -155,6 +161,11 @@ TEST(RecordReplayTest, KeepsAnUpstreamThatIsDownAsAFailedExchange)
   EXPECT_FALSE(exchanges[0].error.empty());
   EXPECT_EQ(exchanges[0].body, "");
   EXPECT_EQ(FolderText(dir).find(kLogin), std::string::npos);
+  const std::vector<std::string> lines = e2e::Lines(recorded.err);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "pvr-host: the recording " + dir + " holds 1 exchange"),
+            1)
+      << recorded.err;
 }
 
 TEST(RecordReplayTest, RefusesAFolderItCannotRecordInBeforeAnythingRuns)
@@ -168,9 +179,13 @@ TEST(RecordReplayTest, RefusesAFolderItCannotRecordInBeforeAnythingRuns)
   Exchange old;
   old.number = 1;
   ASSERT_TRUE(tavro_recording::WriteExchange(used, old, error)) << error;
+  // Others could read what it held: it is refused, and left as it is.
+  const std::string open = temp.Inside("open-recording");
+  std::filesystem::create_directory(open);
+  chmod(open.c_str(), 0755);
   tavro_fake::FakeService fake;
   fake.Start();
-  for (const std::string& dir : {file, file + "/below", used})
+  for (const std::string& dir : {file, file + "/below", used, open})
     for (const std::string step : {"session", "create"})
     {
       const e2e::Finished run = e2e::RunPvrHost(Args(kLogin, kPassword, {"--record", dir, step}),
@@ -181,6 +196,7 @@ TEST(RecordReplayTest, RefusesAFolderItCannotRecordInBeforeAnythingRuns)
       EXPECT_NE(run.err.find(dir), std::string::npos) << run.err;
     }
   EXPECT_TRUE(fake.Requests().empty());
+  EXPECT_EQ(std::filesystem::status(open).permissions(), std::filesystem::perms(0755));
 }
 
 TEST(RecordReplayTest, RefusesARecordOrNowWithoutItsValue)

@@ -54,6 +54,7 @@ TEST(ReportWidthTest, ListsAndGridFitTheTerminalOrEightyColumns)
   } cases[] = {
       {"a pipe", "", 0, 80},
       {"a pipe with COLUMNS", "200", 0, 200},
+      {"a narrow COLUMNS", "50", 0, 50},
       {"a terminal's own width", "", 120, 120},
       {"COLUMNS over the terminal's", "100", 50, 100},
       {"a narrow terminal", "", 60, 60},
@@ -81,16 +82,24 @@ TEST(ReportWidthTest, ListsAndGridFitTheTerminalOrEightyColumns)
     }
     // The room is used, not only respected.
     EXPECT_GT(widest, c.width * 9 / 10) << c.how << "\n" << run.out;
-    // A wide terminal gives every channel's label room enough to be whole.
+    // The labels take up to two fifths of the width, and a wide terminal gives every channel's
+    // label room enough to be whole. Every box has room for a title beside its bar.
     bool grid = false;
     for (const std::string& line : lines)
     {
       const bool row = grid && line.find('|') != std::string::npos && line[0] != ' ';
-      if (row && c.width >= 200)
-      {
-        EXPECT_EQ(line.substr(0, line.find('|')).find("…"), std::string::npos) << line;
-      }
       grid = grid || line.rfind("guide of the next 3 hours", 0) == 0;
+      if (!row)
+        continue;
+      std::string label = line.substr(0, line.find('|'));
+      label.erase(label.find_last_not_of(' ') + 1);
+      EXPECT_LE(Cells(label), c.width * 2 / 5) << c.how << ": " << line;
+      if (c.width >= 200)
+      {
+        EXPECT_EQ(label.find("…"), std::string::npos) << line;
+      }
+      EXPECT_EQ(line.find("||"), std::string::npos) << c.how << ": " << line;
+      EXPECT_NE(line.back(), '|') << c.how << ": " << line;
     }
     EXPECT_TRUE(grid) << c.how << "\n" << run.out;
   }

@@ -2,7 +2,9 @@
 // refused before anything runs when it cannot take a recording.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "exchange.h"
 #include "recording_dir.h"
@@ -156,5 +158,41 @@ TEST(RecordingDirTest, RefusesAFolderThatCannotBeMade)
   EXPECT_FALSE(tavro_recording::PrepareRecordingDir(file, error));
   EXPECT_FALSE(tavro_recording::PrepareRecordingDir(file + "/below", error));
   EXPECT_NE(error.find(file + "/below"), std::string::npos) << error;
+}
+
+// What leaks into a recording by mistake must stay the user's: the folder and its files are
+// made private whatever the umask, and a folder that others can reach is refused as it stands.
+TEST(RecordingDirTest, IsPrivateWhateverTheUmask)
+{
+  const test_support::TempFolder temp("private");
+  const std::string& root = temp.Path();
+  const mode_t umaskBefore = umask(0);
+  std::string error;
+  const bool prepared = tavro_recording::PrepareRecordingDir(root + "/made", error);
+  umask(umaskBefore);
+  ASSERT_TRUE(prepared) << error;
+  Exchange exchange;
+  exchange.number = 1;
+  exchange.function = "login";
+  ASSERT_TRUE(tavro_recording::WriteExchange(root + "/made", exchange, error)) << error;
+  const auto mode = [](const std::string& path)
+  {
+    struct stat info = {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+  };
+  EXPECT_EQ(mode(root + "/made"), 0700u);
+  EXPECT_EQ(mode(root + "/made/0001-login.json"), 0600u);
+  for (const mode_t open : {0755, 0750, 0701, 0703})
+  {
+    const std::string dir = root + "/open" + std::to_string(open);
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(dir.c_str(), open), 0);
+    EXPECT_FALSE(tavro_recording::PrepareRecordingDir(dir, error)) << open;
+    EXPECT_NE(error.find("open to other users"), std::string::npos) << error;
+    EXPECT_EQ(mode(dir), open) << "a refused folder is left as it was";
+  }
+  ASSERT_EQ(mkdir((root + "/closed").c_str(), 0700), 0);
+  EXPECT_TRUE(tavro_recording::PrepareRecordingDir(root + "/closed/", error)) << error;
 }
 } // namespace

@@ -3,8 +3,16 @@
 // gets is what the service sent, failures included.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -70,8 +78,10 @@ TEST_F(RecordProxyTest, KeepsEveryExchangeOfConcurrentRequestsInArrivalOrder)
   std::string sid;
   {
     pvrhost_cli::RecordingProxy proxy(dir);
-    ASSERT_EQ(std::string(std::getenv("http_proxy")),
-              "http://127.0.0.1:" + std::to_string(proxy.Port()));
+    ASSERT_TRUE(std::regex_match(
+        std::string(std::getenv("http_proxy")),
+        std::regex("http://pvr-host:[0-9a-f]{32}@127\\.0\\.0\\.1:" + std::to_string(proxy.Port()))))
+        << std::getenv("http_proxy");
     const Reply login = Through("login?login=demo&pass=demo");
     sid = login.body.substr(login.body.find("\"sid\":\"") + 7, 18);
     sid = sid.substr(0, sid.find('"'));
@@ -195,5 +205,99 @@ TEST_F(RecordProxyTest, GoesStraightToTheHostWhenNoProxyStoodInTheWay)
     EXPECT_EQ(exchanges[0].function, "login");
     EXPECT_EQ(exchanges[0].status, 200);
   }
+}
+
+// What another local process gets for a request of its own: the whole answer, as sent by hand
+// on a plain connection, since libcurl would never send such requests to a proxy.
+std::string Asked(int port, const std::string& request)
+{
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size()))
+  {
+    char buffer[4096];
+    for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+      answer.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  return answer;
+}
+
+// The proxy serves the add-on of its own run alone, and plain http alone: a private file, another
+// scheme, or the service itself asked by anyone without the run's token get nothing, reach
+// nothing, and leave nothing in the folder.
+TEST_F(RecordProxyTest, ServesNoOtherProcessAndNoOtherScheme)
+{
+  const std::string dir = NewDir();
+  const std::string secretFile = dir + "-private.txt";
+  std::ofstream(secretFile) << "private-content-Xq9\n";
+  const std::string service =
+      "http://127.0.0.1:" + std::to_string(fake.Port()) + "/v2.0/json/login?login=demo&pass=demo";
+  const std::string dict = "dict://127.0.0.1:" + std::to_string(fake.Port()) + "/d:word";
+  {
+    pvrhost_cli::RecordingProxy proxy(dir);
+    const std::string route = std::getenv("http_proxy");
+    const std::string token = route.substr(16, 32);
+    const std::string good =
+        "Proxy-Authorization: Basic " + tavro_recording::Base64Encode("pvr-host:" + token) + "\r\n";
+    const std::string wrong = "Proxy-Authorization: Basic " +
+                              tavro_recording::Base64Encode("pvr-host:" + std::string(32, '0')) +
+                              "\r\n";
+    struct Case
+    {
+      std::string target;
+      std::string authorization;
+      const char* status;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"file://" + secretFile, "", " 407 "},
+                           {dict, "", " 407 "},
+                           {service, "", " 407 "},
+                           {service, wrong, " 407 "},
+                           {"file://" + secretFile, good, " 403 "},
+                           {"FILE://" + secretFile, good, " 403 "},
+                           {dict, good, " 403 "},
+                           {"/v2.0/json/login?login=demo&pass=demo", good, " 403 "}})
+    {
+      const std::string answer =
+          Asked(proxy.Port(), "GET " + c.target + " HTTP/1.1\r\nHost: x\r\n" + c.authorization +
+                                  "Connection: close\r\n\r\n");
+      EXPECT_EQ(answer.substr(8, 5), c.status) << c.target << "\n" << answer;
+      EXPECT_EQ(answer.find("private-content"), std::string::npos) << answer;
+    }
+    // The add-on's own libcurl, with the token from http_proxy, is served as before.
+    EXPECT_NE(Through("login?login=demo&pass=demo").body.find("\"sid\""), std::string::npos);
+  }
+  EXPECT_EQ(fake.Requests().size(), 1u) << "only the add-on's request went on";
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"0001-login.json"});
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove(secretFile);
+}
+
+// No more than the add-on would read comes through: an answer past its largest bound is dropped
+// and kept as a failed exchange.
+TEST_F(RecordProxyTest, DropsAnAnswerPastTheAddOnsLargestBound)
+{
+  const std::string dir = NewDir();
+  fake.Script("channel_list", std::string(8 * 1024 * 1024 + 1, ' ') + "{}");
+  Reply reply;
+  {
+    pvrhost_cli::RecordingProxy proxy(dir);
+    reply = Through("channel_list");
+  }
+  EXPECT_EQ(reply.body, "");
+  const std::vector<Exchange> exchanges = Recorded(dir);
+  ASSERT_EQ(exchanges.size(), 1u);
+  EXPECT_EQ(exchanges[0].body, "");
+  EXPECT_NE(exchanges[0].error.find("8 MiB"), std::string::npos) << exchanges[0].error;
+  std::filesystem::remove_all(dir);
 }
 } // namespace

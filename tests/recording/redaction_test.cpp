@@ -197,6 +197,90 @@ TEST(RedactionTest, AShortOrNumericSessionIdIsMarkedInTheSignInAndTheCookiesOnly
   }
 }
 
+Exchange Redirect(Exchange exchange, const std::string& location)
+{
+  exchange.status = 302;
+  exchange.location = location;
+  return exchange;
+}
+
+Exchange SignIn(const std::string& login, const std::string& password, const std::string& body)
+{
+  return Made("login", {{"login", login}, {"pass", password}}, body);
+}
+
+struct PathCase
+{
+  const char* name;
+  std::vector<Exchange> exchanges; // in the order they passed, the sign-in first
+  std::vector<std::string> secrets;
+  std::vector<std::string> kept; // texts the recording holds in their place
+};
+
+// Wherever a credential or a session id stands, a path and a file name included; a hop is the
+// sign-in's when a sign-in's answer sent the add-on there, whatever its path and query keys.
+TEST(RedactionTest, NoCredentialOrSessionIdStaysInAPathOrUnderAnotherKey)
+{
+  const std::string sid = R"({"sid":"4711","sid_name":"S"})";
+  const std::vector<PathCase> cases = {
+      {"a redirected sign-in with other query keys",
+       {Redirect(SignIn("7654321", "135790", ""), "/v2.0/json/login?user=7654321&p=135790"),
+        Made("login", {{"user", "7654321"}, {"p", "135790"}}, sid)},
+       {"7654321", "135790"},
+       {"login?user=<login>&p=<password>", R"("user": "<login>", "p": "<password>")"}},
+      {"a hop whose path is no sign-in's",
+       {Redirect(SignIn("7654321", "135790", ""), "http://auth.tv/start?u=7654321&k=135790"),
+        Redirect(Made("/start", {{"u", "7654321"}, {"k", "135790"}}, ""), "/next/7654321?k=135790"),
+        Made("/next/7654321", {{"k", "135790"}}, R"({"sid":"4711","sid_name":"S","a":7654321})")},
+       {"7654321", "135790"},
+       {"/next/<login>?k=<password>", R"("function": "/next/<login>")", R"(\"a\":\"<login>\")"}},
+      {"credentials in a path",
+       {Redirect(SignIn("alice", "s3cr3t pw&x", ""), "/auth/alice/s3cr3t%20pw&x/login"),
+        Made("/auth/alice/s3cr3t%20pw&x/login", {}, sid)},
+       {"alice", "s3cr3t"},
+       {R"("function": "/auth/<login>/<password>/login")"}},
+      {"credentials of digits only in a path",
+       {Redirect(SignIn("7654321", "135790", ""), "/auth/7654321/135790/go"),
+        Made("/auth/7654321/135790/go", {}, sid)},
+       {"7654321", "135790"},
+       {R"("function": "/auth/<login>/<password>/go")"}},
+      {"a long session id in a path",
+       {SignIn(kLogin, kPassword, R"({"sid":")" + kSid + R"(","sid_name":"S"})"),
+        Redirect(Made("channel_list", {}, ""), "/s/" + kSid + "/channel_list"),
+        Made("/s/" + kSid + "/channel_list", {}, "{}")},
+       {kSid},
+       {R"("function": "/s/RECORDED-SESSION-ID/channel_list")"}},
+      {"a short numeric session id in a path",
+       {SignIn(kLogin, kPassword, sid), Redirect(Made("channel_list", {}, ""), "/s/4711/list"),
+        Made("/s/4711/list", {{"cid", "4711"}}, "{}")},
+       {"/4711"},
+       {R"("location": "/s/RECORDED-SESSION-ID/list")", R"("cid": "4711")"}},
+      {"a numeric account in a stream address",
+       {SignIn("7654321", "135790", sid),
+        Made("get_url", {{"cid", "101"}},
+             R"({"url":"http://s.tv:8080/live/7654321/135790/101.ts?t=1 :opt=2"})")},
+       {"7654321", "135790"},
+       {R"(http://s.tv:8080/live/<login>/<password>/101.ts?<query> :opt=2)"}},
+  };
+  for (const PathCase& c : cases)
+  {
+    tavro_recording::Redactor redactor;
+    std::string kept;
+    int number = 0;
+    for (Exchange raw : c.exchanges)
+    {
+      raw.number = ++number;
+      redactor.Learn(raw);
+      const Exchange redacted = redactor.Redact(raw);
+      kept += tavro_recording::ExchangeFileName(redacted) + "\n" + AllText(redacted);
+    }
+    for (const std::string& secret : c.secrets)
+      EXPECT_EQ(kept.find(secret), std::string::npos) << c.name << ": " << secret << "\n" << kept;
+    for (const std::string& text : c.kept)
+      EXPECT_NE(kept.find(text), std::string::npos) << c.name << ": " << text << "\n" << kept;
+  }
+}
+
 TEST(ReplayTest, MatchesByFunctionAndParametersAndServesInRecordedOrder)
 {
   Exchange login = Made("login", {{"login", "<login>"}, {"pass", "<password>"}}, "signed in");
@@ -220,5 +304,33 @@ TEST(ReplayTest, MatchesByFunctionAndParametersAndServesInRecordedOrder)
   EXPECT_EQ(replay.Answer(Made("epg", {{"cid", "101"}}, "")), nullptr);
   EXPECT_EQ(tavro_fake::RequestText(Made("login", {{"login", "me"}, {"pass", "pw"}}, "")),
             "login login=*** pass=***");
+}
+
+// The service answers a request that lacks its session with code 11, and so does a replay: an
+// add-on that stops sending its cookie gets no recorded answer.
+TEST(ReplayTest, KeepsTheServicesRuleOnSessions)
+{
+  const std::string standIn = "TAVROSID=RECORDED-SESSION-ID";
+  Exchange guide = Made("epg", {{"cid", "101"}}, "the guide", standIn);
+  tavro_fake::Replay replay({Made("login", {{"login", "<login>"}}, "signed in", standIn), guide,
+                             Made("get_url", {{"cid", "101"}}, "no cookie was sent")});
+  const Exchange* answer = replay.Answer(Made("login", {{"login", "me"}}, ""));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->body, "signed in") << "a sign-in needs no session";
+  for (const std::optional<std::string>& cookie :
+       {std::optional<std::string>(), std::optional<std::string>(""),
+        std::optional<std::string>("TAVROSID=9f3c2a71e5"),
+        std::optional<std::string>("OTHER=RECORDED-SESSION-ID")})
+  {
+    answer = replay.Answer(Made("epg", {{"cid", "101"}}, "", cookie));
+    ASSERT_TRUE(replay.IsSessionRefusal(answer)) << cookie.value_or("no cookie");
+    EXPECT_NE(answer->body.find(R"("code":11)"), std::string::npos) << answer->body;
+  }
+  answer = replay.Answer(Made("epg", {{"cid", "101"}}, "", "a=b; " + standIn));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->body, "the guide");
+  answer = replay.Answer(Made("get_url", {{"cid", "101"}}, ""));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->body, "no cookie was sent");
 }
 } // namespace

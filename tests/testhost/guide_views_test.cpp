@@ -105,6 +105,8 @@ TEST(GuideViewsTest, TextIsCutToItsCellsWithAnEllipsis)
       {"Первый канал Международный", 15, "Первый канал М…"},
       {"中央电视台", 5, "中央…"},
       {"中央电视台", 6, "中央… "},
+      {"中央电视台", 1, "…"},
+      {"中央电视台", 2, "… "},
       {"Weather", 1, "W"},
       {"Weather", 0, ""},
       {"a\tb", 3, "a b"},
@@ -160,26 +162,81 @@ TEST(GuideViewsTest, TheGridUsesTheTerminalAndKeepsWhatIsOnAir)
             std::string::npos);
 }
 
-TEST(GuideViewsTest, ThePageDatesItsDaysNamesItsZoneAndTitlesEveryProgramme)
+size_t Count(const std::string& text, const std::string& part)
+{
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+TEST(GuideViewsTest, TheGridDrawsNoBoxWithoutRoomForItsTitle)
+{
+  // Five minutes a cell from now, 1892934000: a programme left with its bar alone gives its
+  // cell to the box before it, and has no box when none ends where it starts.
+  constexpr long long kFrom = 1892934000;
+  SessionData data;
+  data.now = data.guideStart = kFrom;
+  data.guideEnd = kFrom + 3600;
+  data.guide.push_back(
+      Row(1, "A",
+          {Programme(kFrom - 600, kFrom + 600, "One"), Programme(kFrom + 600, kFrom + 1260, "Two"),
+           Programme(kFrom + 1260, kFrom + 2400, "Three"),
+           Programme(kFrom + 2700, kFrom + 2760, "Minute"),
+           Programme(kFrom + 3300, kFrom + 3600, "Last")}));
+  pvrhost_cli::GridShape shape;
+  shape.from = kFrom;
+  shape.minutes = 60;
+  shape.minutesPerCell = 5;
+  shape.nameCells = 3;
+  EXPECT_EQ(GridLine(pvrhost_cli::GuideGrid(data, shape), "1 A"), "1 A |One |T…");
+}
+
+TEST(GuideViewsTest, TheLabelsTakeUpToTwoFifthsAndTheScaleTheFinestThatFitsBeside)
+{
+  const struct
+  {
+    int cells, widestLabel;
+    int nameCells, minutesPerCell;
+  } cases[] = {
+      {50, 25, 20, 10}, {50, 12, 12, 5},  {60, 30, 24, 6},  {80, 30, 30, 5},
+      {80, 40, 32, 5},  {200, 30, 30, 2}, {200, 12, 12, 1}, {20, 25, 8, 30},
+  };
+  for (const auto& c : cases)
+  {
+    const pvrhost_cli::GridShape shape = pvrhost_cli::FitGrid(180, c.cells, c.widestLabel);
+    EXPECT_EQ(shape.nameCells, c.nameCells) << c.cells << " cells, label " << c.widestLabel;
+    EXPECT_EQ(shape.minutesPerCell, c.minutesPerCell) << c.cells << ", " << c.widestLabel;
+  }
+}
+
+TEST(GuideViewsTest, TheViewsDateTheirDaysNameTheirZoneAndTitleEveryProgramme)
 {
   const struct
   {
     const char* zone;
-    std::string named;
-    std::string first, midnight;
+    std::string named, corner;
+    std::string first, second;
   } cases[] = {
-      {"UTC", "; times in UTC", "Tue 25 Dec", "<b>Wed 26 Dec</b> 00:00"},
-      {"CET-1", "; times in CET (UTC+01:00)", "Wed 26 Dec", "<b>Thu 27 Dec</b> 00:00"},
-      {"<-0330>3:30", "; times in UTC-03:30", "Tue 25 Dec", "<b>Wed 26 Dec</b> 00:00"},
+      {"UTC", "; times in UTC", ">times in<br>UTC<", "Tue 25 Dec", "Wed 26 Dec"},
+      {"CET-1", "; times in CET (UTC+01:00)", ">times in<br>CET<", "Wed 26 Dec", "Thu 27 Dec"},
+      {"<-0330>3:30", "; times in UTC-03:30", ">times in<br>UTC-03:30<", "Tue 25 Dec",
+       "Wed 26 Dec"},
   };
   for (const auto& c : cases)
   {
     InZone zone(c.zone);
     const std::string html = pvrhost_cli::GuideHtml(Guide(2 * 86400));
     EXPECT_NE(html.find(c.named), std::string::npos) << c.zone;
-    EXPECT_NE(html.find(c.midnight), std::string::npos) << c.zone;
+    EXPECT_NE(html.find(c.corner), std::string::npos) << c.zone;
     EXPECT_NE(html.find(">" + c.first + "</b></div>"), std::string::npos) << c.zone << html;
+    // A midnight shows its clock, and the day that starts there its date once, above it.
+    EXPECT_EQ(Count(html, "<b>" + c.second + "</b>"), 1u) << c.zone << html;
+    EXPECT_NE(html.find("\">00:00</div>"), std::string::npos) << c.zone;
     EXPECT_NE(html.find("a radio channel"), std::string::npos);
+    EXPECT_NE(pvrhost_cli::SessionReport(Guide(2 * 86400), 80).find(c.named + "\n"),
+              std::string::npos)
+        << c.zone;
   }
   InZone utc("UTC");
   const std::string html = pvrhost_cli::GuideHtml(Guide(2 * 86400));
@@ -187,5 +244,44 @@ TEST(GuideViewsTest, ThePageDatesItsDaysNamesItsZoneAndTitlesEveryProgramme)
   EXPECT_NE(html.find("title=\"中央电视台新闻&#10;Tue 25 Dec 23:21–23:22\""), std::string::npos)
       << html;
   EXPECT_NE(html.find("title=\"Новости дня&#10;Tue 25 Dec 22:01–23:01\""), std::string::npos);
+}
+
+TEST(GuideViewsTest, ThePageHatchesARowFromWhereItsGuideEnds)
+{
+  InZone utc("UTC");
+  const struct
+  {
+    std::string how;
+    std::vector<pvrhost::EpgRecord> programmes;
+    std::string end; // empty: none
+  } cases[] = {
+      {"a guide to the span's end", {Programme(kNow - 60, kNow + 7200, "All")}, ""},
+      {"a guide past it", {Programme(kNow - 60, kNow + 9000, "All")}, ""},
+      {"a guide that ends an hour in",
+       {Programme(kNow - 60, kNow + 1800, "One"), Programme(kNow + 1800, kNow + 3600, "Two")},
+       "<div class=\"end\" style=\"left:240px\" title=\"no guide after Wed 26 Dec "
+       "00:01\"><span>no guide after Wed 26 Dec 00:01</span></div>"},
+      {"an overlap that ends last",
+       {Programme(kNow - 60, kNow + 5400, "Long"), Programme(kNow + 600, kNow + 1200, "Short")},
+       "<div class=\"end\" style=\"left:360px\""},
+      {"no guide", {}, "<div class=\"end\" style=\"left:0px\" title=\"no guide\">"},
+  };
+  for (const auto& c : cases)
+  {
+    SessionData data;
+    data.now = data.guideStart = kNow;
+    data.guideEnd = kNow + 7200;
+    data.guide.push_back(Row(5, "Five", c.programmes));
+    const std::string html = pvrhost_cli::GuideHtml(data);
+    if (c.end.empty())
+    {
+      EXPECT_EQ(html.find("class=\"end\""), std::string::npos) << c.how;
+    }
+    else
+    {
+      EXPECT_NE(html.find(c.end), std::string::npos) << c.how << html;
+      EXPECT_EQ(Count(html, "class=\"end\""), 1u) << c.how;
+    }
+  }
 }
 } // namespace

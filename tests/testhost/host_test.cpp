@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <ctime>
 #include <set>
+#include <string>
 
 #include "fake_data.h"
 #include "host_fixture.h"
@@ -138,10 +139,13 @@ TEST_P(SettingSizeTest, AValueArrivesWholeOnlyWhenItFitsTheAddonsBuffer)
 INSTANTIATE_TEST_SUITE_P(Lengths, SettingSizeTest,
                          ::testing::Values(SettingSizeCase{1023, true},
                                            SettingSizeCase{1024, false},
-                                           SettingSizeCase{5000, false}));
+                                           SettingSizeCase{5000, false}),
+                         [](const auto& info)
+                         { return "Of" + std::to_string(info.param.length) + "Bytes"; });
 
 struct SimulationCase
 {
+  const char* name;
   pvrhost::Simulate simulate;
   std::vector<std::string> registrations;
 };
@@ -164,13 +168,18 @@ TEST_P(SimulationTest, CreationFailsWithoutNotificationOrRequest)
 using S = pvrhost::Simulate;
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SimulationTest,
-    ::testing::Values(SimulationCase{S::MissingAddonLibrary, {}},
-                      SimulationCase{S::MissingAddonFunction, {}},
-                      SimulationCase{S::MissingPvrLibrary, {"register addon", "unregister addon"}},
-                      SimulationCase{S::MissingPvrFunction, {"register addon", "unregister addon"}},
-                      SimulationCase{S::RefuseAddonRegistration, {"refuse addon"}},
-                      SimulationCase{S::RefusePvrRegistration,
-                                     {"register addon", "refuse pvr", "unregister addon"}}));
+    ::testing::Values(
+        SimulationCase{"MissingAddonLibrary", S::MissingAddonLibrary, {}},
+        SimulationCase{"MissingAddonFunction", S::MissingAddonFunction, {}},
+        SimulationCase{
+            "MissingPvrLibrary", S::MissingPvrLibrary, {"register addon", "unregister addon"}},
+        SimulationCase{
+            "MissingPvrFunction", S::MissingPvrFunction, {"register addon", "unregister addon"}},
+        SimulationCase{"RefuseAddonRegistration", S::RefuseAddonRegistration, {"refuse addon"}},
+        SimulationCase{"RefusePvrRegistration",
+                       S::RefusePvrRegistration,
+                       {"register addon", "refuse pvr", "unregister addon"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostTest, WithoutSimulationBothLibrariesRegister)
 {

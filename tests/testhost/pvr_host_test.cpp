@@ -447,8 +447,7 @@ TEST_F(PvrHostTest, TheGuideLineSaysWhereTheProgrammesEnd)
     for (const std::string& each : Lines(run.out))
       if (each.rfind("guide: ", 0) == 0)
         line = each;
-    EXPECT_GT(line.size(), c.end.size()) << run.out;
-    EXPECT_EQ(line.substr(line.size() - std::min(line.size(), c.end.size())), c.end) << line;
+    EXPECT_NE(line.find(c.end + "; times in "), std::string::npos) << line << "\n" << run.out;
   }
 }
 

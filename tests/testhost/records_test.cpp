@@ -1,4 +1,5 @@
 // The host's copies of handed records: texts read within their fields, unfilled members checked.
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -63,7 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
         ChannelCase{"a byte after the stream's NUL",
                     [](PVR_CHANNEL& c) { c.strStreamURL[1023] = 1; }},
         ChannelCase{"a byte after the icon's NUL",
-                    [](PVR_CHANNEL& c) { c.strIconPath[500] = 'x'; }}));
+                    [](PVR_CHANNEL& c) { c.strIconPath[500] = 'x'; }}),
+    // "a byte after the name's NUL" becomes a_byte_after_the_name_s_NUL.
+    [](const auto& info)
+    {
+      std::string name = info.param.what;
+      for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
 
 TEST(RecordsTest, ATextThatFillsItsFieldIsTakenWholeAndNoted)
 {

@@ -1,0 +1,190 @@
+"""One Kodi 20 session under Xvfb with the add-on installed, and the fake service it talks to.
+
+Every process started here is stopped by its PID when the session ends, whatever failed.
+"""
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import zipfile
+
+KODI_BIN = "/usr/lib/x86_64-linux-gnu/kodi/kodi.bin"
+
+
+def poll(what, probe, timeout=30.0, interval=0.25):
+    """The first true answer of probe within the timeout; fails naming what was awaited."""
+    deadline = time.monotonic() + timeout
+    while True:
+        answer = probe()
+        if answer:
+            return answer
+        if time.monotonic() > deadline:
+            raise AssertionError(f"no {what} within {timeout:.0f} s")
+        time.sleep(interval)
+
+
+class JsonRpc:
+    """Kodi's JSON-RPC over TCP: one object per request, answers told apart by their id."""
+
+    def __init__(self, port=9090):
+        self.port = port
+        self.sock = None
+        self.buffer = ""
+        self.next_id = 0
+
+    def connect(self):
+        try:
+            self.sock = socket.create_connection(("127.0.0.1", self.port), timeout=2)
+            return True
+        except OSError:
+            return False
+
+    def call(self, method, params=None, timeout=20.0):
+        self.next_id += 1
+        request = {"jsonrpc": "2.0", "id": self.next_id, "method": method}
+        if params is not None:
+            request["params"] = params
+        self.sock.sendall(json.dumps(request).encode())
+        deadline = time.monotonic() + timeout
+        decoder = json.JSONDecoder()
+        while True:
+            self.buffer = self.buffer.lstrip()
+            try:
+                answer, end = decoder.raw_decode(self.buffer)
+                self.buffer = self.buffer[end:]
+                if answer.get("id") == self.next_id:
+                    if "error" in answer:
+                        raise AssertionError(f"{method}: {answer['error']}")
+                    return answer["result"]
+                continue  # a notification, or an older answer
+            except json.JSONDecodeError:
+                pass
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{method}: no answer within {timeout:.0f} s")
+            self.sock.settimeout(max(0.1, deadline - time.monotonic()))
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                raise AssertionError(f"{method}: Kodi closed the connection")
+            self.buffer += chunk.decode("utf-8", "replace")
+
+    def close(self):
+        if self.sock:
+            self.sock.close()
+            self.sock = None
+
+
+class Fake:
+    """The fake Tavro service on a free loopback port; its request log is kept in a file."""
+
+    def __init__(self, binary, workdir, *args):
+        self.log_path = os.path.join(workdir, "fake.log")
+        self.log = open(self.log_path, "w")
+        self.process = subprocess.Popen([binary, "--port", "0", *args], stdout=subprocess.PIPE,
+                                        stderr=self.log, text=True)
+        line = self.process.stdout.readline()
+        if not line.startswith("port="):
+            raise AssertionError(f"the fake service did not start: {line!r}")
+        self.port = int(line.strip().split("=")[1])
+
+    def requests(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as log:
+            return [line.split(" ", 1)[0] for line in log if line.strip()]
+
+    def stop(self):
+        stop_process(self.process)
+        self.log.close()
+
+
+def stop_process(process, grace=10.0):
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+SETTINGS = """<settings version="2">
+    <setting id="login">{login}</setting>
+    <setting id="password">{password}</setting>
+</settings>
+"""
+
+
+class KodiSession:
+    """A throwaway home with the add-on unpacked from its zip, Xvfb, and Kodi pointed at a proxy."""
+
+    def __init__(self, zip_path, proxy_port, login, password):
+        self.home = tempfile.mkdtemp(prefix="tavro-kodi-")
+        self.processes = []
+        self.rpc = JsonRpc()
+        kodi = os.path.join(self.home, ".kodi")
+        with zipfile.ZipFile(zip_path) as archive:
+            archive.extractall(os.path.join(kodi, "addons"))
+        library = os.path.join(kodi, "addons", "pvr.tavrotv", "pvr.tavrotv.so")
+        os.chmod(library, 0o755)
+        settings = os.path.join(kodi, "userdata", "addon_data", "pvr.tavrotv")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "settings.xml"), "w") as file:
+            file.write(SETTINGS.format(login=login, password=password))
+        os.chmod(os.path.join(settings, "settings.xml"), 0o600)
+        # Debug logging: Kodi writes a queued notification's text to its log only then.
+        with open(os.path.join(kodi, "userdata", "advancedsettings.xml"), "w") as file:
+            file.write("<advancedsettings><loglevel>1</loglevel></advancedsettings>\n")
+        with open(os.path.join(self.home, ".asoundrc"), "w") as file:
+            file.write("pcm.!default { type null }\n")
+        self.log_path = os.path.join(kodi, "temp", "kodi.log")
+        self.proxy_port = proxy_port
+
+    def start(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                                 "-screen", "0", "1280x720x24"], pass_fds=[write_end],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(xvfb)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            display = pipe.readline().strip()
+        if not display:
+            raise AssertionError("Xvfb did not start")
+        env = {"HOME": self.home, "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+               "DISPLAY": ":" + display, "LIBGL_ALWAYS_SOFTWARE": "1",
+               "http_proxy": f"http://127.0.0.1:{self.proxy_port}", "no_proxy": ""}
+        kodi = subprocess.Popen([KODI_BIN, "--windowing=x11"], env=env, cwd=self.home,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(kodi)
+        self.kodi = kodi
+        poll("answer of Kodi's JSON-RPC", self.rpc.connect, timeout=60)
+        poll("JSON-RPC ping", lambda: self.rpc.call("JSONRPC.Ping") == "pong")
+
+    def enable_addon(self):
+        """An add-on put in by hand starts disabled, behind a dialog that asks about it."""
+        self.rpc.call("Addons.SetAddonEnabled", {"addonid": "pvr.tavrotv", "enabled": True})
+        self.rpc.call("Input.Back")
+
+    def log(self):
+        try:
+            with open(self.log_path, encoding="utf-8", errors="replace") as file:
+                return file.read()
+        except FileNotFoundError:
+            return ""
+
+    def quit(self, timeout=30.0):
+        """Application.Quit, and the exit status of Kodi once it has gone."""
+        self.rpc.call("Application.Quit")
+        self.rpc.close()
+        try:
+            return self.kodi.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"Kodi did not quit within {timeout:.0f} s")
+
+    def stop(self):
+        self.rpc.close()
+        for process in reversed(self.processes):
+            stop_process(process)
+        shutil.rmtree(self.home, ignore_errors=True)

@@ -1,0 +1,221 @@
+"""The Kodi 20 add-on inside the real Kodi, asserted through Kodi's own JSON-RPC.
+
+    kodi_stage.py BUILD-FOLDER
+
+Runs three sessions against the fake service: a subscriber's (channels, groups, guide, a tune,
+an expiring session, a clean quit), a wrong password, and a service that comes up only after
+Kodi. Prints one line per case; the exit status is 1 when a case failed.
+"""
+import os
+import signal
+import socket
+import sys
+import tempfile
+import time
+import traceback
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from kodi_session import Fake, KodiSession, poll  # noqa: E402
+
+BUILD = os.path.abspath(sys.argv[1])
+FAKE = os.path.join(BUILD, "fakeservice", "tavro-fake-service")
+ZIP = next(os.path.join(BUILD, name) for name in sorted(os.listdir(BUILD))
+           if name.startswith("pvr.tavrotv-kodi20-") and name.endswith(".zip"))
+CATALOGUE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "catalogue.json")
+REFUSAL = "refused the sign-in"
+NOTIFICATION = "Login to Tavro TV failed."
+
+# The catalogue of catalogue.json as Kodi must show it.
+TV = {101: ("Первый канал", "http://tavro.tv/images/101.png"),
+      102: ("Euronews", "https://cdn.example.org/102.png"),
+      301: ("Music Box", "http://tavro.tv/images/301.png")}
+RADIO = {201: ("Jazz Radio", "http://tavro.tv/images/201.png"), 302: ("Radio Swing", "")}
+TV_GROUPS = {"Новости": {101, 102}, "Music": {301}}
+RADIO_GROUPS = {"Radio": {201}, "Music": {302}}
+
+
+def channels(session, kind):
+    """Kodi's channels of the kind by unique id, or None while the PVR manager is not ready."""
+    try:
+        answer = session.rpc.call("PVR.GetChannels", {
+            "channelgroupid": "all" + kind, "properties": ["channel", "uniqueid", "icon"]})
+    except AssertionError:
+        return None
+    return {c["uniqueid"]: c for c in answer.get("channels", [])} or None
+
+
+def icon_address(icon):
+    """Kodi hands an icon back wrapped as image://ADDRESS/; the address itself."""
+    if icon.startswith("image://"):
+        return urllib.parse.unquote(icon[len("image://"):].rstrip("/"))
+    return icon
+
+
+def groups(session, kind):
+    answer = session.rpc.call("PVR.GetChannelGroups", {"channeltype": kind})
+    found = {}
+    for group in answer.get("channelgroups", []):
+        details = session.rpc.call("PVR.GetChannelGroupDetails", {
+            "channelgroupid": group["channelgroupid"],
+            "channels": {"properties": ["uniqueid"]}})["channelgroupdetails"]
+        found[group["label"]] = {c["uniqueid"] for c in details.get("channels", [])}
+    return found
+
+
+def check_channels(session, kind, expected):
+    shown = poll(f"{kind} channels", lambda: channels(session, kind))
+    assert set(shown) == set(expected), f"{kind}: {sorted(shown)} against {sorted(expected)}"
+    for uid, (name, icon) in expected.items():
+        assert shown[uid]["channel"] == name, shown[uid]
+        assert icon_address(shown[uid]["icon"]) == icon, shown[uid]
+    return shown
+
+
+def check_groups(session, kind, expected):
+    def settled():
+        found = groups(session, kind)
+        return found if all(found.get(name) == members for name, members in expected.items()) \
+            else None
+    try:
+        found = poll(f"{kind} groups", settled, timeout=20)
+    except AssertionError:
+        raise AssertionError(f"{kind} groups: {groups(session, kind)} against {expected}")
+    extra = set(found) - set(expected) - {"All channels"}  # Kodi's own group of every channel
+    assert not extra, f"{kind}: groups not in the catalogue: {extra}"
+
+
+def on_air(session, channel_id):
+    answer = session.rpc.call("PVR.GetBroadcasts", {
+        "channelid": channel_id, "properties": ["title", "starttime", "endtime", "isactive"]})
+    broadcasts = answer.get("broadcasts", [])
+    return broadcasts if any(b.get("isactive") for b in broadcasts) else None
+
+
+def addon_errors(log):
+    return [line for line in log.splitlines()
+            if " error " in line and ("pvr.tavrotv" in line or "Tavro" in line)]
+
+
+def start(fake_port, password):
+    session = KodiSession(ZIP, fake_port, "demo", password)
+    session.start()
+    session.enable_addon()
+    return session
+
+
+def subscriber_session():
+    """Channels, groups, guide and a tune, while the service lets a session live 12 requests."""
+    with tempfile.TemporaryDirectory() as work:
+        fake = Fake(FAKE, work, "--catalogue", CATALOGUE, "--expire-after", "12")
+        session = None
+        try:
+            session = start(fake.port, "demo")
+            tv = check_channels(session, "tv", TV)
+            check_channels(session, "radio", RADIO)
+            check_groups(session, "tv", TV_GROUPS)
+            check_groups(session, "radio", RADIO_GROUPS)
+            # The guide of every channel: more requests than one session lives.
+            for uid in TV:
+                poll(f"programme on air on channel {uid}",
+                     lambda: on_air(session, tv[uid]["channelid"]), timeout=30)
+            requests = fake.requests()
+            logins = [i for i, name in enumerate(requests) if name == "login"]
+            assert len(logins) >= 2, f"no session expired: {requests}"
+            assert all(b - a > 1 for a, b in zip(logins, logins[1:])), \
+                f"an expiry renewed more than once: {requests}"
+            before = len(requests)
+            session.rpc.call("Player.Open", {"item": {"channelid": tv[101]["channelid"]}})
+            poll("stream fetched by Kodi",
+                 lambda: "/live/101/index.ts" in fake.requests(), timeout=20)
+            # A get_url that met an expiry is followed by the renewal and asked again.
+            tune = fake.requests()[before:]
+            answered = [i for i, name in enumerate(tune)
+                        if name == "get_url" and tune[i + 1:i + 2] != ["login"]]
+            assert len(answered) == 1, tune
+            status = session.quit()
+            assert status == 0, f"Kodi quit with status {status}"
+            errors = addon_errors(session.log())
+            assert not errors, "\n".join(errors)
+        finally:
+            if session:
+                session.stop()
+            fake.stop()
+
+
+def wrong_password():
+    with tempfile.TemporaryDirectory() as work:
+        fake = Fake(FAKE, work, "--catalogue", CATALOGUE)
+        session = None
+        try:
+            session = start(fake.port, "not the password")
+            poll("refusal in Kodi's log", lambda: REFUSAL in session.log())
+            poll("notification in Kodi's log", lambda: NOTIFICATION in session.log(), timeout=10)
+            time.sleep(2)  # what the PVR manager would have fetched by now
+            assert channels(session, "tv") is None, "channels despite a refused sign-in"
+            assert session.rpc.call("JSONRPC.Ping") == "pong"
+            assert fake.requests().count("login") == 1, fake.requests()
+            assert "channel_list" not in fake.requests()
+        finally:
+            if session:
+                session.stop()
+            fake.stop()
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def late_service():
+    """Kodi starts before the service answers: no refusal, and the channels once it does."""
+    port = free_port()
+    session = KodiSession(ZIP, port, "demo", "demo")
+    fake = None
+    try:
+        session.start()
+        session.enable_addon()
+        poll("the add-on's sign-in", lambda: "Tavro TV at" in session.log())
+        assert REFUSAL not in session.log(), "a service out of reach taken for a refusal"
+        with tempfile.TemporaryDirectory() as work:
+            fake = Fake(FAKE, work, "--catalogue", CATALOGUE, "--port", str(port))
+            check_channels(session, "tv", TV)
+            assert NOTIFICATION not in session.log()
+    finally:
+        session.stop()
+        if fake:
+            fake.stop()
+
+
+# late_service expects the client's failure reason, which tells a refusal from a service out of
+# reach; until the client gives it, every failed sign-in is a refusal and the case must fail.
+CASES = [("subscriber session", subscriber_session, False),
+         ("wrong password", wrong_password, False),
+         ("service up after Kodi", late_service, True)]
+
+
+def main():
+    # A stop from outside still runs every case's clean-up, which stops what the case started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    signal.signal(signal.SIGHUP, lambda *_: sys.exit(129))
+    failed = 0
+    for name, case, expected_to_fail in CASES:
+        began = time.monotonic()
+        try:
+            case()
+            outcome = "passed"
+            if expected_to_fail:
+                outcome, failed = "PASSED though expected to fail: drop the mark", failed + 1
+        except Exception as error:  # noqa: BLE001 - every failure of a case is reported
+            if expected_to_fail:
+                outcome = f"failed as expected until the client tells why a sign-in failed ({error})"
+            else:
+                outcome, failed = "FAILED", failed + 1
+                traceback.print_exc()
+        print(f"kodi: {name}: {outcome} ({time.monotonic() - began:.0f} s)", flush=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
