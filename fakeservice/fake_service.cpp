@@ -3,6 +3,7 @@
 
 #include "connection_faults.h"
 #include "fake_service_impl.h"
+#include "listener_socket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -46,7 +47,7 @@ void FakeService::Impl::Listen(int wantedPort)
   server->set_socket_options(
       [&listening](socket_t socket)
       {
-        httplib::default_socket_options(socket);
+        SetListenerOptions(socket);
         listening = socket;
       });
   if (wantedPort == 0)
@@ -54,8 +55,7 @@ void FakeService::Impl::Listen(int wantedPort)
   else
     port = server->bind_to_port("127.0.0.1", wantedPort) ? wantedPort : -1;
   if (port <= 0)
-    throw std::runtime_error("fake service: cannot listen on 127.0.0.1:" +
-                             std::to_string(wantedPort));
+    throw std::runtime_error(ListenFailure(wantedPort));
   // cpp-httplib listens with a queue of 5: eight host threads that connect at once overflow it,
   // and the system tries a dropped connection again only a second later.
   if (listening >= 0)

@@ -1,13 +1,14 @@
 // tavro-fake-service: the fake Tavro TV service as a command, for the demo and for scripts.
+#include "data_files.h"
 #include "fake_service.h"
 #include "replay.h"
 
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 namespace
@@ -20,10 +21,25 @@ const char* kUsage =
     "                          [--one-session-per-account]\n"
     "       tavro-fake-service [--port N] --replay DIR   (serves a recording of pvr-host "
     "--record)\n"
+    "  --port N                    0 (the default) picks a free port; a port in use is refused\n"
+    "  --catalogue FILE            the channel_list answer, served as it is: a JSON object whose\n"
+    "                              \"groups\" is an array of groups, each with its channels\n"
+    "                              (is_video 1 a TV channel, else radio; \"icon\" the path of\n"
+    "                              its image below the site's address may follow):\n"
+    "      "
+    "{\"groups\":[{\"name\":\"News\",\"channels\":[{\"id\":\"101\",\"name\":\"One\",\"is_video\":1}"
+    "]}]}\n"
+    "  --guide DIR                 the guide in place of the built-in one: a file CID_DDMMYY.json\n"
+    "                              per channel and UTC date (e.g. 101_050314.json), the epg\n"
+    "                              answer served as it is; a day without its file has none:\n"
+    "      {\"epg\":[{\"progname\":\"News\",\"ut_start\":1394006400,\"ut_end\":1394008200}]}\n"
     "  --expire-after N            a session dies after N authenticated requests (0: never)\n"
     "  --one-session-per-account   a sign-in ends every earlier session of the same account,\n"
     "                              as many IPTV services do (default: sessions live side by "
-    "side)\n";
+    "side)\n"
+    "The first line of output is port=N. SIGINT or SIGTERM stops it, and it writes a line per\n"
+    "request to stderr, then the count per function. Exit status: 0 stopped; 2 a bad option or\n"
+    "file, or a port it cannot listen on.\n";
 
 struct Options
 {
@@ -47,9 +63,13 @@ bool ParseNumber(const std::string& text, long long& value)
 
 bool Fail(const std::string& message)
 {
-  std::cerr << "tavro-fake-service: " << message << "\n" << kUsage;
+  std::cerr << "tavro-fake-service: " << message << "\n";
   return false;
 }
+
+const std::set<std::string> kValueOptions = {
+    "--port", "--bind",   "--catalogue", "--guide",        "--account",
+    "--seed", "--anchor", "--replay",    "--expire-after", "--cookie-name"};
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
@@ -61,6 +81,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
       options.oneSessionPerAccount = true;
       continue;
     }
+    if (kValueOptions.count(flag) == 0)
+      return Fail((flag.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + flag +
+                  " (--help lists the options)");
     if (i + 1 >= argc)
       return Fail("missing value after " + flag);
     const std::string value = argv[++i];
@@ -131,17 +154,20 @@ bool Configure(const Options& options, tavro_fake::FakeService& fake)
     fake.ClearAccounts();
   for (const auto& [login, password] : options.accounts)
     fake.AddAccount(login, password);
+  std::string error;
   if (!options.catalogue.empty())
   {
-    std::ifstream file(options.catalogue);
-    if (!file)
-      return Fail("cannot read " + options.catalogue);
-    std::ostringstream text;
-    text << file.rdbuf();
-    fake.SetCatalogue(text.str());
+    std::string json;
+    if (!tavro_fake::ReadCatalogueFile(options.catalogue, json, error))
+      return Fail(error);
+    fake.SetCatalogue(json);
   }
   if (!options.guideDir.empty())
+  {
+    if (!tavro_fake::CheckGuideFolder(options.guideDir, error))
+      return Fail(error);
     fake.SetGuideDir(options.guideDir);
+  }
   if (options.anchor != 0)
     fake.SetGuideAnchor(static_cast<std::time_t>(options.anchor));
   if (!options.cookieName.empty())
@@ -196,8 +222,9 @@ int main(int argc, char** argv)
   }
   catch (const std::exception& e)
   {
-    std::cerr << e.what() << "\n";
-    return 1;
+    std::cerr << "tavro-fake-service: " << e.what() << "\n";
+    // The port is unset only when it could not be listened on, which the caller can mend.
+    return fake.Port() < 0 ? 2 : 1;
   }
   std::cout << "port=" << fake.Port() << std::endl;
   int signal = 0;

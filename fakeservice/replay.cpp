@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "listener_socket.h"
 #include "recording_dir.h"
 #include "service_core.h"
 
@@ -142,12 +143,13 @@ int ServeRecording(const std::string& dir, int port, const sigset_t& stopSignals
                                                  ? "application/octet-stream"
                                                  : answer->contentType.c_str());
              });
+  server.set_socket_options(SetListenerOptions);
   const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")
                               : (server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound <= 0)
   {
-    std::cerr << "tavro-fake-service: cannot listen on 127.0.0.1:" << port << std::endl;
-    return 1;
+    std::cerr << "tavro-fake-service: " << ListenFailure(port) << std::endl;
+    return 2;
   }
   std::cout << "port=" << bound << std::endl;
   std::thread thread([&server] { server.listen_after_bind(); });

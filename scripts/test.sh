@@ -66,7 +66,19 @@ run_suite() { # NAME CMAKE-ARGS...
   cmake -S "$root" -B "$root/out/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$root/out/$name" -j"$jobs"
   echo "=== $name tests ==="
-  ctest --test-dir "$root/out/$name" --output-on-failure -j"$jobs" --timeout 600
+  # Every test removes what it makes: the suite gets a temporary folder of its own, which must be
+  # empty again after it.
+  local temp left status=0
+  temp=$(mktemp -d)
+  TMPDIR=$temp ctest --test-dir "$root/out/$name" --output-on-failure -j"$jobs" --timeout 600 ||
+    status=$?
+  left=$(ls -A "$temp")
+  rm -rf "$temp"
+  [[ $status == 0 ]] || exit "$status"
+  if [[ -n $left ]]; then
+    echo "test.sh: the $name tests left behind in TMPDIR: ${left//$'\n'/ }" >&2
+    exit 1
+  fi
   skipped_tests "$name" "$root/out/$name"
   pass
 }

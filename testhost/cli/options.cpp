@@ -22,6 +22,15 @@ bool AddSetting(const std::string& line, Options& options)
   return true;
 }
 
+// The text without the spaces, tabs and carriage returns at its ends.
+std::string Trimmed(const std::string& text)
+{
+  const size_t first = text.find_first_not_of(" \t\r");
+  return first == std::string::npos
+             ? std::string()
+             : text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
 bool ReadSettingsFile(const std::string& path, Options& options, std::string& error)
 {
   std::ifstream file(path);
@@ -40,11 +49,15 @@ bool ReadSettingsFile(const std::string& path, Options& options, std::string& er
   std::string line;
   for (int number = 1; std::getline(text, line); ++number)
   {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
+    // A hand-written file lines its values up: "login = demo" sets login to demo.
+    line = Trimmed(line);
     if (line.empty() || line[0] == '#')
       continue;
-    if (!AddSetting(line, options))
+    const size_t equals = line.find('=');
+    const std::string name = Trimmed(line.substr(0, equals));
+    if (equals != std::string::npos && !name.empty())
+      options.settings.emplace_back(name, Trimmed(line.substr(equals + 1)));
+    else
     {
       error = path + ":" + std::to_string(number) +
               ": expected NAME=VALUE, or the media center's <settings> XML";
@@ -137,13 +150,18 @@ const char* Usage()
          "       session (alone: what the media center does when it starts the add-on;\n"
          "                --span 6h|2d its guide's length, --tune the channel it tunes,\n"
          "                --html a page of its guide)\n"
+         "call:NAME: one of the operations whose answer is fixed (timers, recordings, channel\n"
+         "      editing, reading a stream: a wrong NAME lists them all), with every record and\n"
+         "      buffer filled with 0xA5; prints its result (a PVR_ERROR with its meaning, e.g.\n"
+         "      call:AddTimer: -2 (not implemented)) and whether it left them untouched\n"
          "times: Unix seconds, or now, now+6h, now-1d, now+30m, now+90s (--now fixes now)\n"
          "--record DIR: every exchange with the service kept in DIR, one JSON file each,\n"
          "              without the login, the password, the session id or a stream's query\n"
          "simulations: missing-addon-library missing-pvr-library missing-addon-function\n"
          "             missing-pvr-function refuse-addon refuse-pvr\n"
-         "--settings FILE: lines of NAME=VALUE (# starts a comment), or the media center's own\n"
-         "      settings.xml: <settings><setting id=\"login\" value=\"demo\"/>...</settings>\n"
+         "--settings FILE: lines of NAME=VALUE (# starts a comment; the spaces around NAME and\n"
+         "      VALUE are dropped), or the media center's own settings.xml:\n"
+         "      <settings><setting id=\"login\" value=\"demo\"/>...</settings>\n"
          "      (or <setting id=\"login\">demo</setting>); --setting and files apply in order.\n"
          "      For a folder whose settings.xml lists its settings, other names are refused.\n"
          "exit status: 0 every step ran; 1 the add-on cannot be loaded; 2 a bad option, step,\n"

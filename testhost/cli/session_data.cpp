@@ -1,6 +1,7 @@
 // What a session collected from the add-on, and the times as its report shows them.
 #include "session_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -51,6 +52,15 @@ const pvrhost::ChannelRecord* SessionData::Channel(unsigned uniqueId) const
       if (channel.uniqueId == uniqueId)
         return &channel;
   return nullptr;
+}
+
+long long SessionData::GuideReach() const
+{
+  long long reach = guideStart;
+  for (const GuideRow& row : guide)
+    for (const pvrhost::EpgRecord& programme : row.programmes)
+      reach = std::max(reach, static_cast<long long>(programme.endTime));
+  return std::min(reach, guideEnd);
 }
 
 std::string ClockText(long long unixTime)

@@ -37,6 +37,9 @@ struct SessionData
 
   // The channel with this unique id, or null.
   const pvrhost::ChannelRecord* Channel(unsigned uniqueId) const;
+  // Where the guide that the add-on gave ends: the latest end of a programme, up to guideEnd;
+  // before guideEnd when the service holds no programmes that far ahead.
+  long long GuideReach() const;
 };
 } // namespace pvrhost_cli
 

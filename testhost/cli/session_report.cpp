@@ -103,9 +103,13 @@ std::string GuideSummary(const SessionData& data, int cells)
     programmes += row.programmes.size();
     empty += row.programmes.empty() ? 1 : 0;
   }
+  // A span longer than the service's guide names where the programmes end, and the end asked.
+  const long long reach = programmes > 0 ? data.GuideReach() : data.guideEnd;
   std::string text = "\nguide: " + Plural(programmes, "programme", "programmes") + " on " +
                      Plural(data.guide.size(), "channel", "channels") + ", " +
-                     DateTimeText(data.guideStart) + " to " + DateTimeText(data.guideEnd);
+                     DateTimeText(data.guideStart) + " to " + DateTimeText(reach);
+  if (reach < data.guideEnd)
+    text += " (asked to " + DateTimeText(data.guideEnd) + ": the service has no later programmes)";
   if (empty > 0)
     text += " (" + Plural(empty, "channel", "channels") + " without programmes)";
   text += "; times in " + ZonesText(data.guideStart, data.guideEnd);

@@ -300,6 +300,8 @@ Action FixedCallAction(const pvrhost::FixedCall& call)
   {
     const pvrhost::CallOutcome outcome = call.invoke(host.Table());
     Outcome reported = Result(FixedResultJson(outcome));
+    if (call.answersPvrError)
+      reported.meaning = PvrErrorName(outcome.value);
     reported.extra.emplace_back("untouched", Boolean(outcome.untouched));
     return reported;
   };

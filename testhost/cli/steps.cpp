@@ -171,7 +171,8 @@ Action ParseAction(const std::string& text, std::string& error)
   {
     if (const pvrhost::FixedCall* call = pvrhost::FindFixedCall(rest))
       return FixedCallAction(*call);
-    error = "no operation with a fixed answer is called " + rest;
+    error = "no operation with a fixed answer is called " + rest + "; call: takes one of " +
+            pvrhost::FixedCallNames();
     return nullptr;
   }
   error = "unknown step " + WithoutValue(text);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 namespace pvrhost
 {
@@ -59,6 +60,12 @@ template <typename Record, ResultKind K, typename Call> CallOutcome WithRecord(C
   return Outcome(K, value, record.Untouched());
 }
 
+template <typename Slot> struct AnswersPvrError;
+template <typename Result, typename... Args> struct AnswersPvrError<Result (*)(Args...)>
+{
+  static constexpr bool value = std::is_same_v<Result, PVR_ERROR>;
+};
+
 template <ResultKind K, typename Call> CallOutcome WithBuffer(Call call)
 {
   Patterned<unsigned char[4096]> buffer;
@@ -74,7 +81,7 @@ template <ResultKind K, typename Call> CallOutcome WithBuffer(Call call)
 #member, PVRHOST_SLOT(member), kind, passes, [](const PVRClient& table) -> CallOutcome {      \
       auto fn = Need(table.member, #member);                                                       \
       __VA_ARGS__                                                                                  \
-    }    \
+    }, AnswersPvrError<decltype(PVRClient::member)>::value    \
   }
 
 // The record-only operations share one shape: a patterned record, a 32-bit or boolean result.
@@ -171,5 +178,13 @@ const FixedCall* FindFixedCall(const std::string& name)
     if (call.name == name)
       return &call;
   return nullptr;
+}
+
+std::string FixedCallNames()
+{
+  std::string names;
+  for (const FixedCall& call : FixedCalls())
+    names += (names.empty() ? "" : ", ") + call.name;
+  return names;
 }
 } // namespace pvrhost

@@ -39,10 +39,13 @@ struct FixedCall
   ResultKind kind;
   std::string passes; // what the host passes, in words
   CallOutcome (*invoke)(const PVRClient& table);
+  bool answersPvrError; // the result is a PVR_ERROR, taken from the table's declaration
 };
 
 // Every fixed-answer operation: slots 4, 8, 9, 14, 17-42 and 44-59, in slot order.
 const std::vector<FixedCall>& FixedCalls();
 // The entry of that name, or null.
 const FixedCall* FindFixedCall(const std::string& name);
+// Every name, in slot order, separated by ", ".
+std::string FixedCallNames();
 } // namespace pvrhost

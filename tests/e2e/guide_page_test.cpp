@@ -9,6 +9,7 @@
 
 #include "fake_data.h"
 #include "processes.h"
+#include "temp_folder.h"
 
 namespace
 {
@@ -116,7 +117,8 @@ protected:
   {
     e2e::FakeCommand fake;
     ASSERT_GT(fake.Port(), 0);
-    const std::string page = e2e::TempPath("guide") + ".html";
+    const test_support::TempFolder temp("guide-page");
+    const std::string page = temp.Inside("guide.html");
     // The span starts at today's noon (UTC). The fake lists a programme under the date that it
     // starts on, so in the first hours after midnight the programme on air stands in the day
     // before, which a window from now does not ask for.
@@ -126,7 +128,6 @@ protected:
                            "2d", "--html", page, "session"},
                           {{"http_proxy", fake.ProxyUrl()}, {"no_proxy", ""}, {"NO_PROXY", ""}});
     html = e2e::ReadFile(page);
-    std::remove(page.c_str());
   }
   static e2e::Finished run;
   static std::string html;

@@ -1,21 +1,12 @@
 // The programs under test as processes: the fake service in the background, pvr-host to the end.
 #include "processes.h"
 
-#include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
 namespace e2e
 {
-std::string TempPath(const std::string& stem)
-{
-  static int serial = 0;
-  return ::testing::TempDir() + "/" + stem + "_" + std::to_string(getpid()) + "_" +
-         std::to_string(++serial);
-}
-
 FakeCommand::FakeCommand(const std::vector<std::string>& options)
 {
   std::vector<std::string> args = {"--port", "0"};

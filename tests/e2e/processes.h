@@ -41,5 +41,4 @@ Finished RunPvrHost(const std::vector<std::string>& args,
 
 // The fake's counts per function from what it wrote on stopping.
 std::map<std::string, int> RequestCounts(const std::string& log);
-std::string TempPath(const std::string& stem);
 } // namespace e2e

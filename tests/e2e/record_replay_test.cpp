@@ -13,6 +13,7 @@
 #include "fake_service.h"
 #include "processes.h"
 #include "recording_dir.h"
+#include "temp_folder.h"
 
 namespace
 {
@@ -86,7 +87,8 @@ TEST(RecordReplayTest, RecordsASessionWithoutItsSecretsAndReplaysItAlike)
   fake.SetGuideAnchor(std::stoll(kNow));
   fake.ExpireSessionsAfter(40); // a renewed sign-in mid-session, with a second session id
   fake.Start();
-  const std::string dir = e2e::TempPath("session-recording");
+  const test_support::TempFolder temp("session-recording");
+  const std::string dir = temp.Inside("recording");
   const std::vector<std::string> session = {"--json", "--now", kNow, "--span", "90m", "session"};
   std::vector<std::string> recording = {"--record", dir};
   recording.insert(recording.end(), session.begin(), session.end());
@@ -139,7 +141,8 @@ TEST(RecordReplayTest, KeepsAnUpstreamThatIsDownAsAFailedExchange)
       "http://127.0.0.1:" + std::to_string(tavro_fake::FakeService::UnusedLoopbackPort());
   const std::vector<std::string> steps = {"--json", "create", "destroy"};
   const e2e::Finished plain = e2e::RunPvrHost(Args(kLogin, kPassword, steps), Through(down));
-  const std::string dir = e2e::TempPath("down-recording");
+  const test_support::TempFolder temp("down-recording");
+  const std::string dir = temp.Inside("recording");
   std::vector<std::string> recording = {"--record", dir};
   recording.insert(recording.end(), steps.begin(), steps.end());
   const e2e::Finished recorded = e2e::RunPvrHost(Args(kLogin, kPassword, recording), Through(down));
@@ -167,16 +170,17 @@ TEST(RecordReplayTest, KeepsAnUpstreamThatIsDownAsAFailedExchange)
 
 TEST(RecordReplayTest, RefusesAFolderItCannotRecordInBeforeAnythingRuns)
 {
-  const std::string file = e2e::TempPath("plain-file");
+  const test_support::TempFolder temp("unusable-recording");
+  const std::string file = temp.Inside("plain-file");
   std::ofstream(file) << "x";
-  const std::string used = e2e::TempPath("used-recording");
+  const std::string used = temp.Inside("used-recording");
   std::string error;
   ASSERT_TRUE(tavro_recording::PrepareRecordingDir(used, error)) << error;
   Exchange old;
   old.number = 1;
   ASSERT_TRUE(tavro_recording::WriteExchange(used, old, error)) << error;
   // Others could read what it held: it is refused, and left as it is.
-  const std::string open = e2e::TempPath("open-recording");
+  const std::string open = temp.Inside("open-recording");
   std::filesystem::create_directory(open);
   chmod(open.c_str(), 0755);
   tavro_fake::FakeService fake;

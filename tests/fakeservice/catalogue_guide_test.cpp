@@ -1,5 +1,6 @@
 // The built-in subscription as the fake serves it: catalogue, guide days and stream addresses.
 #include "fake_fixture.h"
+#include "temp_folder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -225,8 +226,8 @@ TEST_F(GuideTest, EpgAnswersTheDayOfItsDateParameter)
 
 TEST_F(GuideTest, GuideDirectoryReplacesTheBuiltInGuide)
 {
-  const std::string dir = ::testing::TempDir() + "/fake_guide_" + std::to_string(fake.Port());
-  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  const test_support::TempFolder temp("fake-guide");
+  const std::string& dir = temp.Path();
   const std::string day = R"({"epg":[{"progname":"Ohne Titel","ut_start":5,"ut_end":6}]})";
   std::ofstream(dir + "/101_050314.json") << day;
   fake.SetGuideDir(dir);

@@ -1,10 +1,13 @@
 // tavro-fake-service run as a process: its options, its log on stderr and its stop on a signal.
 #include "child_process.h"
 #include "fake_fixture.h"
+#include "temp_folder.h"
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace tavro_fake_test
@@ -17,8 +20,8 @@ using test_support::Process;
 
 TEST(CommandTest, ServesLogsWithoutThePasswordAndCountsOnStop)
 {
-  const std::string dir = ::testing::TempDir() + "/fake_command_" + std::to_string(getpid());
-  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  const test_support::TempFolder temp("fake-command");
+  const std::string& dir = temp.Path();
   const std::string catalogue =
       R"({"groups":[{"name":"G","channels":[{"id":"5","name":"Five"}]}]})";
   std::ofstream(dir + "/catalogue.json") << catalogue;
@@ -54,20 +57,129 @@ TEST(CommandTest, ServesLogsWithoutThePasswordAndCountsOnStop)
   EXPECT_NE(log.find("\nlogin 2\nchannel_list 1\nepg 1\nget_url 1\n"), std::string::npos) << log;
 }
 
-TEST(CommandTest, RefusesBadOptions)
+TEST(CommandTest, RefusesBadOptionsAndFilesBeforeItStarts)
 {
-  for (std::vector<std::string> args : {std::vector<std::string>{"--bind", "0.0.0.0"},
-                                        {"--port", "x"},
-                                        {"--account", "nocolon"},
-                                        {"--catalogue", "/nonexistent/file.json"},
-                                        {"--port"}})
+  const test_support::TempFolder temp("fake-command-files");
+  const std::string& dir = temp.Path();
+  std::ofstream(dir + "/not-json.json") << "groups: none";
+  std::ofstream(dir + "/no-groups.json") << R"({"channels":[]})";
+  std::ofstream(dir + "/no-channels.json") << R"({"groups":[{"name":"G","channels":[]},{}]})";
+  std::filesystem::create_directories(dir + "/empty");
+  std::ofstream(dir + "/empty/notes.json") << "{}"; // not a guide day, and left alone
+  std::filesystem::create_directories(dir + "/misnamed");
+  std::ofstream(dir + "/misnamed/5_05032014.json") << R"({"epg":[]})";
+  std::filesystem::create_directories(dir + "/broken");
+  std::ofstream(dir + "/broken/5_050314.json") << R"({"epg":[{"progname":"P")";
+  std::filesystem::create_directories(dir + "/no-epg");
+  std::ofstream(dir + "/no-epg/5_050314.json") << R"({"epg":{}})";
+  const struct
+  {
+    std::vector<std::string> args;
+    std::string message; // the one line on stderr, after "tavro-fake-service: "
+  } cases[] = {
+      {{"--bind", "0.0.0.0"}, "only 127.0.0.1 can be bound"},
+      {{"--port", "x"}, "bad option --port x"},
+      {{"--account", "nocolon"}, "bad option --account (no colon)"},
+      {{"--port"}, "missing value after --port"},
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"--bogus", "1"}, "unknown option --bogus"},
+      {{"-p", "1"}, "unknown option -p"},
+      {{"47199"}, "unexpected argument 47199"},
+      {{"--catalogue", dir + "/none.json"}, "--catalogue " + dir + "/none.json: no such file"},
+      {{"--catalogue", dir}, "--catalogue " + dir + ": cannot be read"},
+      {{"--catalogue", dir + "/not-json.json"},
+       "--catalogue " + dir + "/not-json.json: not JSON (Line 1, Column 1: "},
+      {{"--catalogue", dir + "/no-groups.json"},
+       "--catalogue " + dir + "/no-groups.json: no array \"groups\""},
+      {{"--catalogue", dir + "/no-channels.json"},
+       "--catalogue " + dir + "/no-channels.json: groups[1] has no array \"channels\""},
+      {{"--guide", dir + "/none"}, "--guide " + dir + "/none: no such folder"},
+      {{"--guide", dir + "/not-json.json"}, "--guide " + dir + "/not-json.json: not a folder"},
+      {{"--guide", dir + "/empty"}, "--guide " + dir + "/empty: no guide day in it"},
+      {{"--guide", dir + "/misnamed"},
+       "--guide " + dir + "/misnamed/5_05032014.json: its name is not CID_DDMMYY.json"},
+      {{"--guide", dir + "/broken"}, "--guide " + dir + "/broken/5_050314.json: not JSON ("},
+      {{"--guide", dir + "/no-epg"}, "--guide " + dir + "/no-epg/5_050314.json: no array \"epg\""},
+  };
+  for (const auto& c : cases)
+  {
+    Process command(TAVRO_FAKE_SERVICE_COMMAND, c.args);
+    // A refused option ends the command before it prints its port; one that starts is stopped.
+    const std::string first = command.ReadLine();
+    if (!first.empty())
+      command.Signal(SIGTERM);
+    const Finished finished = command.Wait();
+    EXPECT_EQ(first, "") << c.args[0];
+    EXPECT_EQ(finished.status, 2) << c.args[0];
+    EXPECT_EQ(finished.err.rfind("tavro-fake-service: " + c.message, 0), 0u) << finished.err;
+    EXPECT_EQ(test_support::Lines(finished.err).size(), 1u) << finished.err;
+  }
+}
+
+// The examples of --help are files that it serves as they are.
+TEST(CommandTest, HelpShowsBothFilesInAFormThatItServes)
+{
+  const Finished help = test_support::RunToEnd(TAVRO_FAKE_SERVICE_COMMAND, {"--help"});
+  ASSERT_EQ(help.status, 0);
+  std::string catalogue, day;
+  for (const std::string& line : test_support::Lines(help.out))
+  {
+    const std::string text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    if (text.rfind("{\"groups\":", 0) == 0)
+      catalogue = text;
+    if (text.rfind("{\"epg\":", 0) == 0)
+      day = text;
+  }
+  ASSERT_NE(catalogue, "") << help.out;
+  ASSERT_NE(day, "") << help.out;
+  EXPECT_NE(help.out.find("CID_DDMMYY.json"), std::string::npos);
+  const test_support::TempFolder temp("fake-command-help");
+  std::ofstream(temp.Inside("catalogue.json")) << catalogue;
+  std::filesystem::create_directories(temp.Inside("guide"));
+  std::ofstream(temp.Inside("guide/101_050314.json")) << day;
+
+  Process command(TAVRO_FAKE_SERVICE_COMMAND,
+                  {"--port", "0", "--catalogue", temp.Inside("catalogue.json"), "--guide",
+                   temp.Inside("guide")});
+  const std::string first = command.ReadLine();
+  ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
+  GetOptions options;
+  options.proxy = "http://127.0.0.1:" + first.substr(5);
+  const Json::Value login = ParseJson(Get(ApiUrl("login?login=demo&pass=demo"), options).body);
+  const std::string cookie = login["sid_name"].asString() + "=" + login["sid"].asString();
+  options.cookie = cookie.c_str();
+  EXPECT_EQ(Get(ApiUrl("channel_list"), options).body, catalogue);
+  EXPECT_EQ(Get(ApiUrl("epg?cid=101&day=050314"), options).body, day);
+  EXPECT_EQ(ParseJson(Get(ApiUrl("epg?cid=101&day=060314"), options).body),
+            ParseJson(R"({"epg":[]})"));
+}
+
+// A port that another server listens on is refused, in both modes, and the server keeps it.
+TEST(CommandTest, RefusesAPortInUse)
+{
+  tavro_fake::FakeService holder;
+  holder.Start();
+  const std::string port = std::to_string(holder.Port());
+  const std::string replay = TAVRO_RECORDING_FIXTURE_DIR;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--port", port}, {"--port", port, "--replay", replay}})
   {
     Process command(TAVRO_FAKE_SERVICE_COMMAND, args);
-    // A refused option ends the command before it prints its port; one that starts is stopped.
-    if (!command.ReadLine().empty())
+    const std::string first = command.ReadLine();
+    if (!first.empty())
       command.Signal(SIGTERM);
-    EXPECT_EQ(command.Wait().status, 2) << args[0];
+    const Finished finished = command.Wait();
+    EXPECT_EQ(first, "") << args.back();
+    EXPECT_EQ(finished.status, 2) << args.back();
+    EXPECT_EQ(finished.err,
+              "tavro-fake-service: cannot listen on 127.0.0.1:" + port + ": the port is in use\n");
   }
+  // Every request still reaches the server that held the port first.
+  GetOptions options;
+  options.proxy = holder.ProxyUrl();
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(ErrorCode(Get(ApiUrl("login?login=demo&pass=demo"), options).body), 0);
+  EXPECT_EQ(holder.Requests().size(), 8u);
 }
 
 } // namespace

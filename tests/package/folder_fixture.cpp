@@ -1,4 +1,4 @@
-// Helpers of the package tests: temporary folders, files, and pvr-host run as a process.
+// Helpers of the package tests: files, and pvr-host run as a process.
 #include "folder_fixture.h"
 
 #include <cstdlib>
@@ -18,21 +18,6 @@ std::string Quoted(const std::string& text)
   return quoted + "'";
 }
 } // namespace
-
-TempFolder::TempFolder()
-{
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tavro-package-XXXXXX";
-  if (mkdtemp(pattern.data()) != nullptr)
-    m_path = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-  if (!m_path.empty())
-    Shell("rm -rf " + Quoted(m_path));
-}
 
 void WriteFile(const std::string& path, const std::string& text)
 {

@@ -1,4 +1,4 @@
-// Helpers of the package tests: temporary folders, files, and pvr-host run as a process.
+// Helpers of the package tests: files, and pvr-host run as a process.
 #pragma once
 
 #include <string>
@@ -7,24 +7,12 @@
 #include <json/json.h>
 
 #include "child_process.h"
+#include "temp_folder.h"
 
 namespace package_test
 {
-// A fresh folder below the temporary directory, removed with everything in it on destruction.
-class TempFolder
-{
-public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return m_path; }
-
-private:
-  std::string m_path;
-};
-
 using test_support::ReadFile;
+using test_support::TempFolder;
 // Writes the file, making the folders on its way.
 void WriteFile(const std::string& path, const std::string& text);
 // Runs a shell command line; its exit status, or -1.

@@ -41,7 +41,7 @@ class PackageTest : public ::testing::Test
 protected:
   static void SetUpTestSuite()
   {
-    s_unpacked = new TempFolder();
+    s_unpacked = new TempFolder("tavro-package");
     s_unzipStatus =
         Shell("unzip -q '" + std::string(TAVRO_PACKAGE_ZIP) + "' -d '" + s_unpacked->Path() + "'");
   }

@@ -8,17 +8,11 @@
 
 #include "exchange.h"
 #include "recording_dir.h"
+#include "temp_folder.h"
 
 namespace
 {
 using tavro_recording::Exchange;
-
-std::string TempDir(const std::string& stem)
-{
-  static int serial = 0;
-  return ::testing::TempDir() + "/" + stem + "_" + std::to_string(getpid()) + "_" +
-         std::to_string(++serial);
-}
 
 void ExpectSame(const Exchange& a, const Exchange& b)
 {
@@ -132,7 +126,8 @@ TEST(ExchangeFileTest, Base64OfEveryLengthAndNothingElse)
 
 TEST(RecordingDirTest, IsReadBackInTheExchangesOrder)
 {
-  const std::string dir = TempDir("recording") + "/nested/deeper";
+  const test_support::TempFolder temp("recording");
+  const std::string dir = temp.Inside("nested/deeper");
   std::string error;
   ASSERT_TRUE(tavro_recording::PrepareRecordingDir(dir, error)) << error;
   for (const int number : {10000, 2, 1, 9999})
@@ -156,7 +151,8 @@ TEST(RecordingDirTest, IsReadBackInTheExchangesOrder)
 
 TEST(RecordingDirTest, RefusesAFolderThatCannotBeMade)
 {
-  const std::string file = TempDir("plain-file");
+  const test_support::TempFolder temp("plain-file");
+  const std::string file = temp.Inside("plain-file");
   std::ofstream(file) << "x";
   std::string error;
   EXPECT_FALSE(tavro_recording::PrepareRecordingDir(file, error));
@@ -168,7 +164,8 @@ TEST(RecordingDirTest, RefusesAFolderThatCannotBeMade)
 // made private whatever the umask, and a folder that others can reach is refused as it stands.
 TEST(RecordingDirTest, IsPrivateWhateverTheUmask)
 {
-  const std::string root = TempDir("private");
+  const test_support::TempFolder temp("private");
+  const std::string& root = temp.Path();
   const mode_t umaskBefore = umask(0);
   std::string error;
   const bool prepared = tavro_recording::PrepareRecordingDir(root + "/made", error);
@@ -197,6 +194,5 @@ TEST(RecordingDirTest, IsPrivateWhateverTheUmask)
   }
   ASSERT_EQ(mkdir((root + "/closed").c_str(), 0700), 0);
   EXPECT_TRUE(tavro_recording::PrepareRecordingDir(root + "/closed/", error)) << error;
-  std::filesystem::remove_all(root);
 }
 } // namespace

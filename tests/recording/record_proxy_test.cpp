@@ -21,6 +21,7 @@
 #include "proxy_route.h"
 #include "record_proxy.h"
 #include "recording_dir.h"
+#include "temp_folder.h"
 
 namespace
 {
@@ -29,16 +30,6 @@ using tavro_fake_test::ApiUrl;
 using tavro_fake_test::Get;
 using tavro_fake_test::Reply;
 using tavro_recording::Exchange;
-
-std::string NewDir()
-{
-  static int serial = 0;
-  const std::string dir =
-      ::testing::TempDir() + "/proxy_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
-  std::string error;
-  EXPECT_TRUE(tavro_recording::PrepareRecordingDir(dir, error)) << error;
-  return dir;
-}
 
 std::vector<Exchange> Recorded(const std::string& dir)
 {
@@ -65,7 +56,17 @@ protected:
     fake.Start();
     test_support::RouteRequestsTo(fake.ProxyUrl());
   }
+  // A fresh recording folder, removed with the test.
+  std::string NewDir()
+  {
+    const std::string dir = temp.Inside("recording_" + std::to_string(++serial));
+    std::string error;
+    EXPECT_TRUE(tavro_recording::PrepareRecordingDir(dir, error)) << error;
+    return dir;
+  }
   FakeService fake;
+  test_support::TempFolder temp{"record-proxy"};
+  int serial = 0;
 };
 
 TEST_F(RecordProxyTest, KeepsEveryExchangeOfConcurrentRequestsInArrivalOrder)

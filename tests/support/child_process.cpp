@@ -1,6 +1,7 @@
 // Programs of the build run by the tests as child processes, through the cross build's emulator
 // when there is one.
 #include "child_process.h"
+#include "temp_folder.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -24,8 +25,8 @@ namespace
 {
 std::string TempFile()
 {
-  char name[] = "/tmp/child_err_XXXXXX";
-  const int fd = mkstemp(name);
+  std::string name = TempRoot() + "/child_err_XXXXXX";
+  const int fd = mkstemp(name.data());
   if (fd >= 0)
     close(fd);
   return name;

@@ -1,13 +1,18 @@
 // pvr-host as a process: JSON Lines per step, exit statuses, no password in any output, escaping.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <json/json.h>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <unistd.h>
 
 #include "fake_data.h"
+#include "fixed_calls.h"
 #include "host_fixture.h"
+#include "session_data.h"
+#include "temp_folder.h"
 #include "xbmc_callback_block.h"
 
 namespace
@@ -217,7 +222,8 @@ private:
 TEST_F(PvrHostTest, ANewcomersCommandLinesGetAnAnswer)
 {
   const std::string folder = Folder(TAVRO_ADDON_PATH);
-  const std::string stem = "/tmp/testhost_newcomer_" + std::to_string(getpid());
+  const test_support::TempFolder temp("testhost-newcomer");
+  const std::string stem = temp.Inside("newcomer");
   std::ofstream(stem + ".zip") << "PK\x03\x04 not a library";
   std::ofstream(stem + "-attribute.xml")
       << "<settings>\n  <setting id=\"login\" value=\"demo\" />\n"
@@ -229,6 +235,10 @@ TEST_F(PvrHostTest, ANewcomersCommandLinesGetAnAnswer)
          "  <setting id=\"password\" default=\"true\">demo</setting>\n"
          "</settings>\n";
   std::ofstream(stem + "-broken.xml") << "<settings>\n<setting id=\"password\" value=\"x>\n";
+  // Spaces around the name and the value are dropped, and those inside the value kept.
+  m_service.AddAccount("spaced", "two words");
+  std::ofstream(stem + "-spaced.txt")
+      << "  # aligned by hand\n  login = spaced\n\tpassword\t=  two words \r\n   \n";
   const struct
   {
     std::string what;
@@ -264,6 +274,10 @@ TEST_F(PvrHostTest, ANewcomersCommandLinesGetAnAnswer)
        {"--addon", folder, "--settings", stem + "-text.xml", "create"},
        0,
        "create: 0 (ok)\n"},
+      {"a settings file with spaces around =",
+       {"--addon", folder, "--settings", stem + "-spaced.txt", "create"},
+       0,
+       "create: 0 (ok)\n"},
       {"a broken settings file",
        {"--addon", folder, "--settings", stem + "-broken.xml", "create"},
        2,
@@ -274,9 +288,9 @@ TEST_F(PvrHostTest, ANewcomersCommandLinesGetAnAnswer)
        2,
        "pvr-host: cannot write the guide page /nonexistent/guide.html: "},
       {"a page in a folder",
-       {"--addon", folder, "--html", "/tmp", "session"},
+       {"--addon", folder, "--html", temp.Path(), "session"},
        2,
-       "pvr-host: cannot write the guide page /tmp: it is a folder\n"},
+       "pvr-host: cannot write the guide page " + temp.Path() + ": it is a folder\n"},
   };
   const int loginsBefore = m_service.Count("login");
   int loginsMeant = 0;
@@ -298,15 +312,14 @@ TEST_F(PvrHostTest, ANewcomersCommandLinesGetAnAnswer)
   EXPECT_EQ(m_service.Count("login") - loginsBefore, loginsMeant);
   EXPECT_EQ(m_service.Count("channel_list"), 0) << "no session ran";
   EXPECT_EQ(access("/nonexistent/guide.html", F_OK), -1);
-  for (const char* end : {".zip", "-attribute.xml", "-text.xml", "-broken.xml"})
-    std::remove((stem + end).c_str());
 }
 
 TEST_F(PvrHostTest, ThePasswordIsNeverPrinted)
 {
   const std::string secret = "pw-Secr3t-7";
   m_service.AddAccount("someone", secret);
-  const std::string file = std::string("/tmp/testhost_settings_") + std::to_string(getpid());
+  const test_support::TempFolder temp("testhost-settings");
+  const std::string file = temp.Inside("settings");
   std::ofstream(file) << "# account\nlogin=someone\npassword=" << secret << "\n";
   const std::vector<std::vector<std::string>> cases = {
       WithAddon({"--setting", "login=someone", "--setting", "password=" + secret, "create",
@@ -325,7 +338,6 @@ TEST_F(PvrHostTest, ThePasswordIsNeverPrinted)
     EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
     EXPECT_EQ(run.err.find(secret), std::string::npos) << run.err;
   }
-  std::remove(file.c_str());
   EXPECT_GE(m_service.Count("login"), 2);
 }
 
@@ -368,6 +380,75 @@ TEST_F(PvrHostTest, AShortPasswordLeavesTheOutputIntact)
     EXPECT_NE(run.out.find("http://"), std::string::npos) << "the stream's address: " << run.out;
   }
   EXPECT_EQ(m_service.Count("get_url"), 2);
+}
+
+// call:NAME names a PVR_ERROR as the report names the other codes; a count stays a number.
+TEST_F(PvrHostTest, ACallNamesItsErrorCodeAndAWrongNameListsTheNames)
+{
+  const ProcessResult run = RunPvrHost(WithAddon(
+      {"call:AddTimer", "call:GetDriveSpace", "call:GetTimersAmount", "call:OpenLiveStream"}));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "call:AddTimer: -2 (not implemented)\n  untouched: true\n"
+                     "call:GetDriveSpace: -2 (not implemented)\n  untouched: true\n"
+                     "call:GetTimersAmount: -1\n  untouched: true\n"
+                     "call:OpenLiveStream: false\n  untouched: true\n");
+  std::vector<std::string> names;
+  for (const pvrhost::FixedCall& call : pvrhost::FixedCalls())
+    names.push_back(call.name);
+  for (const std::string wrong : {"AddTimers", "GetLiveStreamURL", ""})
+  {
+    const ProcessResult refused = RunPvrHost(WithAddon({"create", "call:" + wrong}));
+    EXPECT_EQ(refused.status, 2) << wrong;
+    EXPECT_EQ(refused.out, "");
+    ASSERT_EQ(Lines(refused.err).size(), 1u) << refused.err;
+    const std::string head =
+        "pvr-host: no operation with a fixed answer is called " + wrong + "; call: takes one of ";
+    ASSERT_EQ(refused.err.rfind(head, 0), 0u) << refused.err;
+    std::vector<std::string> listed;
+    std::istringstream list(Lines(refused.err)[0].substr(head.size()));
+    for (std::string name; std::getline(list, name, ',');)
+      listed.push_back(name.substr(name[0] == ' ' ? 1 : 0));
+    EXPECT_EQ(listed, names);
+  }
+  EXPECT_EQ(m_service.Count("login"), 0);
+  EXPECT_NE(RunPvrHost({"--help"}).out.find("\ncall:NAME: "), std::string::npos);
+}
+
+// A span longer than the service's guide says where the programmes end, and what was asked.
+TEST_F(PvrHostTest, TheGuideLineSaysWhereTheProgrammesEnd)
+{
+  const long long now = 1767268800; // 1 January 2026, 12:00 UTC
+  m_service.SetGuideAnchor(now);
+  // The built-in guide ends six days after the anchor's date, with programmes past midnight.
+  long long reach = 0;
+  for (const tavro_fake::Group& group : tavro_fake::BuiltInCatalogue())
+    for (const tavro_fake::Channel& channel : group.channels)
+      for (const tavro_fake::Programme& programme :
+           tavro_fake::BuiltInGuideDay(channel.id, now + 6 * 86400, now))
+        reach = std::max(reach, static_cast<long long>(programme.end));
+  ASSERT_GT(reach, now + 6 * 86400);
+  using pvrhost_cli::DateTimeText;
+  const struct
+  {
+    std::string span;
+    std::string end; // of the line that sums the guide up
+  } cases[] = {
+      {"30d", ", " + DateTimeText(now) + " to " + DateTimeText(reach) + " (asked to " +
+                  DateTimeText(now + 30 * 86400) + ": the service has no later programmes)"},
+      {"6h", ", " + DateTimeText(now) + " to " + DateTimeText(now + 6 * 3600)},
+  };
+  for (const auto& c : cases)
+  {
+    const ProcessResult run =
+        RunPvrHost(WithAddon({"--setting", "login=demo", "--setting", "password=demo", "--now",
+                              std::to_string(now), "--span", c.span, "session"}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string line;
+    for (const std::string& each : Lines(run.out))
+      if (each.rfind("guide: ", 0) == 0)
+        line = each;
+    EXPECT_NE(line.find(c.end + "; times in "), std::string::npos) << line << "\n" << run.out;
+  }
 }
 
 TEST_F(PvrHostTest, ABadCommandLineRunsNothingAndExitsTwoWithItsMessage)
