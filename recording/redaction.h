@@ -27,13 +27,14 @@ public:
   // value or path segment is it, in the sign-in and in a stream address's path. A stream
   // address's query is marked, and the cookie's other values too.
   Exchange Redact(const Exchange& raw) const;
+  // Whether the exchange is a sign-in or a hop that one's answer sent the add-on to.
+  bool IsSignInExchange(const Exchange& exchange) const;
 
 private:
   // The length from which a session id that is not all digits is marked everywhere.
   static constexpr size_t kLongSession = 8;
 
   using Secrets = std::vector<std::pair<std::string, std::string>>; // the text, its mark
-  bool IsSignInExchange(const Exchange& exchange) const;
   bool IsSession(const std::string& text) const;
   Secrets SegmentSecrets(bool withCredentials) const;
   std::string WithSessionMarked(const std::string& body) const;

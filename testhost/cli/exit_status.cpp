@@ -3,6 +3,7 @@
 
 #include "code_names.h"
 #include "service_check.h"
+#include "sign_in.h"
 
 // The address that the add-on is built against, as the build gives it.
 #ifndef TAVRO_API_BASE_URL
@@ -17,6 +18,11 @@ constexpr int kConnectSeconds = 10;
 const char* const kLoginFailed = "Login to Tavro TV failed.";
 } // namespace
 
+std::string ServiceRouteNow()
+{
+  return RouteTo(TAVRO_API_BASE_URL).Describe();
+}
+
 bool ServiceReachable(std::string& described)
 {
   const ServiceRoute route = RouteTo(TAVRO_API_BASE_URL);
@@ -25,7 +31,7 @@ bool ServiceReachable(std::string& described)
 }
 
 ExitStatus CreateFailure(int createStatus, const std::vector<pvrhost::Notification>& notifications,
-                         bool knownReachable, std::string& message)
+                         const SignInSeen& signIn, const std::string& route, std::string& message)
 {
   bool signInFailed = false;
   for (const pvrhost::Notification& n : notifications)
@@ -36,14 +42,16 @@ ExitStatus CreateFailure(int createStatus, const std::vector<pvrhost::Notificati
               std::to_string(createStatus) + " (" + AddonStatusName(createStatus) + ")";
     return kFailedToStart;
   }
-  std::string route;
-  if (!knownReachable && !ServiceReachable(route))
+  if (signIn.seen)
+    return SignInFailure(signIn, route, message);
+  // No sign-in crossed the proxy: whether the service takes a connection is all there is to go on.
+  std::string now;
+  if (!ServiceReachable(now))
   {
-    message = "cannot reach the Tavro TV service at " + route;
+    message = "cannot reach the Tavro TV service at " + now;
     return kUnreachable;
   }
-  message = std::string("the Tavro TV service refused the sign-in (\"") + kLoginFailed +
-            "\"): check the login and password settings";
+  message = SignInRefused();
   return kSignInRefused;
 }
 } // namespace pvrhost_cli

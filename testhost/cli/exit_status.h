@@ -9,23 +9,32 @@
 
 namespace pvrhost_cli
 {
+struct SignInSeen;
+}
+
+namespace pvrhost_cli
+{
 enum ExitStatus
 {
   kDone = 0,
   kCannotLoad = 1,     // no such file, not a library, a missing entry point
   kBadCommandLine = 2, // an option, step or setting, or a file that cannot be written
-  kUnreachable = 3,    // the service cannot be reached
-  kSignInRefused = 4,  // the service refused the sign-in
+  kUnreachable = 3,    // the service cannot be reached, or answers the sign-in with no answer
+                       // of its own: an HTTP error, no JSON, nothing within the add-on's bound
+  kSignInRefused = 4,  // the service refused the sign-in: its JSON, with a success status, held
+                       // no session
   kFailedToStart = 5,  // ADDON_Create failed otherwise
 };
 
 // The status and one-line message for an ADDON_Create that answered createStatus (not ok) and
-// queued these notifications. The add-on reports an unreachable service and a refused sign-in
-// alike, so when it reported either, a connection to the service is opened here to tell them
-// apart, unless the caller already knows that the service was reachable.
+// queued these notifications. The add-on reports a broken service and a refused sign-in alike,
+// so when it reported either, what the proxy saw of its sign-in tells them apart. route
+// describes where the add-on's requests go, as it was before the proxy started.
 ExitStatus CreateFailure(int createStatus, const std::vector<pvrhost::Notification>& notifications,
-                         bool knownReachable, std::string& message);
+                         const SignInSeen& signIn, const std::string& route, std::string& message);
 
+// Where the add-on's requests go, described, as libcurl finds it in the environment now.
+std::string ServiceRouteNow();
 // The service's route and whether it accepts a connection, as the session asks before creating.
 bool ServiceReachable(std::string& described);
 } // namespace pvrhost_cli

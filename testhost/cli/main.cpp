@@ -51,23 +51,29 @@ int Run(const pvrhost_cli::Options& options)
   for (const auto& [name, value] : options.settings)
     host.SetSetting(name, value);
   host.SetSimulation(options.simulate);
-  std::unique_ptr<RecordingProxy> recording = StartRecording(options);
+  const std::string route = ServiceRouteNow();
+  std::unique_ptr<RecordingProxy> proxy = StartProxy(options);
   // Every step runs as written, the ones after a failed create too, since what the add-on does
   // then is worth seeing; the first failed create gives the exit status, as in a session.
   std::optional<StepOutput> failedCreate;
+  SignInSeen failedSignIn;
   for (const auto& step : steps)
   {
     StepOutput output = step->Run(host);
+    // Taken after every step, so that each sign-in is judged with the step that made it.
+    const SignInSeen signIn = proxy->TakeSignIn();
     std::cout << (options.json ? output.json + "\n" : output.human) << std::flush;
     if (!failedCreate && output.createStatus && *output.createStatus != 0)
+    {
       failedCreate = std::move(output);
+      failedSignIn = signIn;
+    }
   }
-  // The service's route is judged as the add-on would meet it without the recording proxy.
-  recording.reset();
+  proxy.reset();
   if (!failedCreate)
     return kDone;
-  const ExitStatus status =
-      CreateFailure(*failedCreate->createStatus, failedCreate->notifications, false, error);
+  const ExitStatus status = CreateFailure(*failedCreate->createStatus, failedCreate->notifications,
+                                          failedSignIn, route, error);
   return Fail(status, "create: " + error);
 }
 } // namespace

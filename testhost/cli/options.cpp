@@ -166,9 +166,11 @@ const char* Usage()
          "      For a folder whose settings.xml lists its settings, other names are refused.\n"
          "exit status: 0 every step ran; 1 the add-on cannot be loaded; 2 a bad option, step,\n"
          "      setting, output file or recording folder (found before anything runs); 3 the\n"
-         "      service cannot be reached; 4 the service refused the sign-in; 5 the add-on\n"
-         "      failed to start otherwise. A create that fails among steps gives 3, 4 or 5 once\n"
-         "      all have run.\n";
+         "      service cannot be reached, or the sign-in got an HTTP error, an answer that is\n"
+         "      not the service's JSON, or no answer within the add-on's bound (each its own\n"
+         "      line); 4 the service refused the sign-in (its JSON, with a success status, held\n"
+         "      no session); 5 the add-on failed to start otherwise. A create that fails among\n"
+         "      steps gives 3, 4 or 5 once all have run.\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error)

@@ -1,5 +1,5 @@
-// pvr-host's recording proxy: the add-on's requests pass through it on loopback, go on to where
-// they were going, and each exchange is kept in the recording folder without its secrets.
+// pvr-host's proxy: the add-on's requests pass through it on loopback and go on to where they
+// were going; it watches the sign-in, and with --record keeps each exchange without its secrets.
 #include "record_proxy.h"
 
 #include <curl/curl.h>
@@ -20,6 +20,12 @@
 
 #include "recording_dir.h"
 #include "redaction.h"
+#include "sign_in.h"
+
+// The add-on's bounds, as the build gives them.
+#ifndef TAVRO_CONNECT_TIMEOUT
+#error "the build names the add-on's time bounds"
+#endif
 
 namespace pvrhost_cli
 {
@@ -31,7 +37,8 @@ namespace
 // reads (a catalogue), and the longest that one of its calls may last.
 constexpr curl_off_t kMaxAnswerBytes = 8 * 1024 * 1024;
 constexpr long kMaxSeconds = 120;
-constexpr long kLowSpeedSeconds = 30;
+constexpr long kLowSpeedSeconds = TAVRO_LOW_SPEED_TIME;
+constexpr long kConnectSeconds = TAVRO_CONNECT_TIMEOUT;
 const char* const kProxyUser = "pvr-host";
 
 // A token that no other local process can guess: the add-on alone learns it, from http_proxy.
@@ -102,11 +109,17 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* target)
     exchange.location = value;
   return size * count;
 }
+
+// A transfer still waiting upstream when the proxy stops is given up at once.
+int GiveUpOnStop(void* stopping, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+  return static_cast<std::atomic<bool>*>(stopping)->load() ? 1 : 0;
+}
 } // namespace
 
 struct RecordingProxy::Impl
 {
-  std::string dir;
+  std::string dir;           // empty: nothing is kept
   std::string authorization; // the Proxy-Authorization that the add-on's libcurl sends
   std::string upstream;      // the proxy the add-on would have used; empty: none
   std::optional<std::string> noProxy;
@@ -120,9 +133,14 @@ struct RecordingProxy::Impl
   int written = 0;
   tavro_recording::Redactor redactor;
   bool writeFailed = false;
+  std::atomic<bool> stopping{false};
+  SignInSeen signIn;    // the latest sign-in's last hop
+  int signInNumber = 0; // its exchange's number
+  int takenUpTo = 0;    // the exchanges that TakeSignIn has handed over
 
   void Handle(const httplib::Request& in, httplib::Response& out);
-  void Forward(const std::string& url, Exchange& raw) const;
+  CURLcode Forward(const std::string& url, Exchange& raw, bool& connected);
+  void Keep(const Exchange& raw);
 };
 
 void RecordingProxy::Impl::Handle(const httplib::Request& in, httplib::Response& out)
@@ -142,19 +160,46 @@ void RecordingProxy::Impl::Handle(const httplib::Request& in, httplib::Response&
     return;
   }
   Exchange raw;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    raw.number = ++exchanges;
-  }
   const std::string& url = in.target;
   tavro_recording::ReadTarget(url, raw);
   if (in.has_header("Cookie"))
     raw.cookie = in.get_header_value("Cookie");
-  Forward(url, raw);
-  Exchange kept;
+  bool signingIn = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    raw.number = ++exchanges;
+    // A hop is known to be the sign-in's once the answer before it was learned.
+    signingIn = redactor.IsSignInExchange(raw);
+    if (signingIn)
+    {
+      signIn = SignInSeen();
+      signIn.seen = true;
+      signInNumber = raw.number;
+    }
+  }
+  bool connected = false;
+  const CURLcode code = Forward(url, raw, connected);
   {
     std::lock_guard<std::mutex> lock(mutex);
     redactor.Learn(raw);
+    if (signingIn && raw.number == signInNumber && raw.number > takenUpTo)
+      signIn = ObserveSignIn(raw, !connected, code == CURLE_OPERATION_TIMEDOUT);
+  }
+  if (!dir.empty())
+    Keep(raw);
+  // No answer from upstream: the add-on gets an empty body, as from a failed connection.
+  out.status = raw.status != 0 ? raw.status : 502;
+  if (!raw.location.empty())
+    out.set_header("Location", raw.location);
+  out.set_content(raw.body,
+                  raw.contentType.empty() ? "application/octet-stream" : raw.contentType.c_str());
+}
+
+void RecordingProxy::Impl::Keep(const Exchange& raw)
+{
+  Exchange kept;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
     kept = redactor.Redact(raw);
   }
   std::string error;
@@ -167,21 +212,17 @@ void RecordingProxy::Impl::Handle(const httplib::Request& in, httplib::Response&
       std::cerr << "pvr-host: the recording is incomplete: " << error << std::endl;
     writeFailed = true;
   }
-  // No answer from upstream: the add-on gets an empty body, as from a failed connection.
-  out.status = raw.status != 0 ? raw.status : 502;
-  if (!raw.location.empty())
-    out.set_header("Location", raw.location);
-  out.set_content(raw.body,
-                  raw.contentType.empty() ? "application/octet-stream" : raw.contentType.c_str());
 }
 
-void RecordingProxy::Impl::Forward(const std::string& url, Exchange& raw) const
+// connected: a connection to the service (or the proxy before it) was opened.
+CURLcode RecordingProxy::Impl::Forward(const std::string& url, Exchange& raw, bool& connected)
 {
   CURL* curl = curl_easy_init();
   if (curl == nullptr)
   {
     raw.error = "libcurl could not start a transfer";
-    return;
+    connected = true; // the road is not to blame
+    return CURLE_FAILED_INIT;
   }
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
@@ -193,7 +234,7 @@ void RecordingProxy::Impl::Forward(const std::string& url, Exchange& raw) const
     curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxy->c_str());
   curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, kMaxSeconds);
@@ -202,6 +243,9 @@ void RecordingProxy::Impl::Forward(const std::string& url, Exchange& raw) const
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &raw);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &raw);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, GiveUpOnStop);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping);
   curl_slist* headers = nullptr;
   if (raw.cookie)
   {
@@ -214,12 +258,16 @@ void RecordingProxy::Impl::Forward(const std::string& url, Exchange& raw) const
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   raw.status = static_cast<int>(status);
+  double connectTime = 0;
+  curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME, &connectTime);
+  connected = status != 0 || connectTime > 0;
   if (code == CURLE_WRITE_ERROR || code == CURLE_FILESIZE_EXCEEDED)
     raw.error = "the answer passed the 8 MiB that the add-on reads at most";
   else if (code != CURLE_OK)
     raw.error = curl_easy_strerror(code);
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
+  return code;
 }
 
 RecordingProxy::RecordingProxy(std::string dir) : m_impl(std::make_unique<Impl>())
@@ -264,12 +312,15 @@ RecordingProxy::RecordingProxy(std::string dir) : m_impl(std::make_unique<Impl>(
 
 RecordingProxy::~RecordingProxy()
 {
+  m_impl->stopping = true;
   m_impl->server.stop();
   if (m_impl->thread.joinable())
     m_impl->thread.join();
   Restore("http_proxy", m_impl->savedProxy);
   Restore("no_proxy", m_impl->savedNoProxy);
   Restore("NO_PROXY", m_impl->savedNoProxyUpper);
+  if (m_impl->dir.empty())
+    return;
   std::cerr << "pvr-host: the recording " << m_impl->dir << " holds " << m_impl->written
             << (m_impl->written == 1 ? " exchange" : " exchanges") << std::endl;
 }
@@ -279,10 +330,16 @@ int RecordingProxy::Port() const
   return m_impl->port;
 }
 
-std::unique_ptr<RecordingProxy> StartRecording(const Options& options)
+SignInSeen RecordingProxy::TakeSignIn()
 {
-  if (options.recordDir.empty())
-    return nullptr;
+  std::lock_guard<std::mutex> lock(m_impl->mutex);
+  const SignInSeen taken = m_impl->signInNumber > m_impl->takenUpTo ? m_impl->signIn : SignInSeen();
+  m_impl->takenUpTo = m_impl->exchanges;
+  return taken;
+}
+
+std::unique_ptr<RecordingProxy> StartProxy(const Options& options)
+{
   return std::make_unique<RecordingProxy>(options.recordDir);
 }
 } // namespace pvrhost_cli

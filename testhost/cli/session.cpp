@@ -186,7 +186,7 @@ int RunSession(const Options& options)
   if (!ServiceReachable(route))
     return Fail(kUnreachable, "cannot reach the Tavro TV service at " + route);
   // Started once the service's own route was checked: from now on the add-on goes through it.
-  const std::unique_ptr<RecordingProxy> recording = StartRecording(options);
+  const std::unique_ptr<RecordingProxy> proxy = StartProxy(options);
 
   Operations ops(host, options.json);
   ops.Run("create",
@@ -199,8 +199,8 @@ int RunSession(const Options& options)
   data.notifications = host.Notifications();
   if (data.createStatus != 0)
   {
-    // The service was reached just before, so the add-on's failure notice means a refusal.
-    const ExitStatus status = CreateFailure(data.createStatus, data.notifications, true, error);
+    const ExitStatus status =
+        CreateFailure(data.createStatus, data.notifications, proxy->TakeSignIn(), route, error);
     return Fail(status, error);
   }
   ops.Run("info", InfoAction());

@@ -1,0 +1,34 @@
+// What pvr-host's proxy saw of the add-on's sign-in, and what that says about a failed create.
+#pragma once
+
+#include <string>
+
+#include "exchange.h"
+#include "exit_status.h"
+
+namespace pvrhost_cli
+{
+// The last hop of one sign-in, as it crossed the proxy: never the credentials or the session.
+struct SignInSeen
+{
+  bool seen = false;     // a sign-in crossed the proxy
+  bool answered = false; // its exchange upstream ended (with an answer or without)
+  int status = 0;        // the HTTP status; 0 when no answer came
+  std::string contentType;
+  size_t bytes = 0;
+  bool unreachable = false; // no connection could be opened, or the name did not resolve
+  bool timedOut = false;
+  std::string error;    // why the answer did not come whole; empty when it did
+  bool json = false;    // the body is a JSON object
+  bool session = false; // it holds a "sid" and a "sid_name"
+};
+
+SignInSeen ObserveSignIn(const tavro_recording::Exchange& raw, bool unreachable, bool timedOut);
+
+// The status and one line for a create whose sign-in the proxy saw: 4 only when the service
+// answered in JSON with a success status and gave no session, 3 for every other fault of the
+// service or the road to it. route describes where the add-on's requests go.
+// The line for a refused sign-in.
+std::string SignInRefused();
+ExitStatus SignInFailure(const SignInSeen& signIn, const std::string& route, std::string& message);
+} // namespace pvrhost_cli
