@@ -260,13 +260,10 @@ TEST_F(PvrHostTest, EachCreateIsJudgedByItsOwnSignIn)
       << brokenFirst.err;
 }
 
-// Silence after the connection is accepted lasts the add-on's bound, so only a build with a
-// short one waits for it here.
+// Silence after the connection is accepted lasts the add-on's bound, so the library with time
+// bounds of a few seconds waits it out here.
 TEST_F(PvrHostTest, NoAnswerWithinTheAddonsBoundIsNoRefusal)
 {
-  if (TAVRO_LOW_SPEED_TIME > 5)
-    GTEST_SKIP() << "the add-on waits " << TAVRO_LOW_SPEED_TIME << " s; a build with "
-                 << "-DTAVRO_LOW_SPEED_TIME=2 (the sanitizer build's) runs this";
   // A listener that the system completes connections for, and that never reads one.
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -288,9 +285,11 @@ TEST_F(PvrHostTest, NoAnswerWithinTheAddonsBoundIsNoRefusal)
                {silent, "session"}};
   for (const auto& c : cases)
   {
-    const ProcessResult run = test_support::RunToEnd(
-        PVR_HOST_PATH, WithAddon({"--setting", "login=demo", "--setting", "password=demo", c.step}),
-        {{"http_proxy", c.proxy}});
+    const ProcessResult run =
+        test_support::RunToEnd(PVR_HOST_PATH,
+                               {"--addon", TAVRO_LOW_BOUNDS_ADDON_PATH, "--setting", "login=demo",
+                                "--setting", "password=demo", c.step},
+                               {{"http_proxy", c.proxy}});
     EXPECT_EQ(run.status, 3) << c.proxy << " " << c.step << ": " << run.err;
     EXPECT_NE(run.err.find("no answer to the sign-in within the add-on's time bound from the "
                            "Tavro TV service at "),
