@@ -120,6 +120,10 @@ TEST_F(PackageTest, AddonXmlNamesThePvrClientItsVersionAndOnlyTheLibraryItShips)
 
   const XMLElement* metadata = Extension(addon, "xbmc.addon.metadata");
   ASSERT_NE(metadata, nullptr);
+  // A Linux zip is for Linux alone: an Android box must not take its x86-64 library.
+  const XMLElement* platform = metadata->FirstChildElement("platform");
+  ASSERT_NE(platform, nullptr);
+  EXPECT_STREQ(platform->GetText(), "linux");
   for (const char* field : {"summary", "description"})
   {
     const XMLElement* e = metadata->FirstChildElement(field);
