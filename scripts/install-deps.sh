@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given package-set names need, skipping those present.
-#   install-deps.sh build|test|demo|armhf|fuzz|browser|kodi|kodi-armhf ...
+#   install-deps.sh build|kodi-build|test|demo|armhf|fuzz|browser|kodi|kodi-armhf ...
 set -euo pipefail
 
 packages_for() {
@@ -11,6 +11,7 @@ packages_for() {
     armhf) echo "crossbuild-essential-armhf qemu-user libcurl4-openssl-dev:armhf libjsoncpp-dev:armhf libgtest-dev:armhf libgmock-dev:armhf libcpp-httplib-dev:armhf libtinyxml2-dev:armhf" ;;
     fuzz) echo "clang libclang-rt-14-dev libfuzzer-14-dev" ;;
     browser) echo "chromium nodejs npm" ;;
+    kodi-build) echo "kodi-addons-dev" ;;
     kodi) echo "kodi kodi-addons-dev xvfb libgl1-mesa-dri xauth sqlite3 iproute2 python3" ;;
     kodi-armhf) echo "kodi-addons-dev:armhf" ;;
     *) echo "install-deps.sh: unknown package set '$1'" >&2; exit 2 ;;

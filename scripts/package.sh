@@ -7,9 +7,9 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-$root/out/package}
 
-bash scripts/install-deps.sh build
+bash scripts/install-deps.sh build kodi-build
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target package >/dev/null
+cmake --build "$build" -j"$(nproc)" --target package kodi-package >/dev/null
 
 echo "package.sh: the zips, each with one folder pvr.tavrotv/ for \"Install from zip file\":"
 for zip in "$build"/pvr.tavrotv-*.zip; do

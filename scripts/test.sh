@@ -56,7 +56,9 @@ closing() {
 trap closing EXIT
 
 stage="package installation"
-bash scripts/install-deps.sh build test
+# With the kodi stage, Kodi's packages come first: the normal build then makes the Kodi add-on and
+# its zip too, and tests them.
+if [[ $kodi == yes ]]; then bash scripts/install-deps.sh build test kodi; else bash scripts/install-deps.sh build test; fi
 stage=
 
 run_suite() { # NAME CMAKE-ARGS...
