@@ -3,13 +3,14 @@
 
 #include <json/json.h>
 
+#include "api_names.h"
 #include "request_target.h"
 
 namespace tavro_fake
 {
 namespace
 {
-const std::string kBasePath = "/v2.0/json/";
+const std::string kBasePath(tavro::api::kBasePath);
 
 std::string Trim(const std::string& text)
 {

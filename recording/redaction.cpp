@@ -1,6 +1,7 @@
 // What a recording leaves out: the sign-in's credentials, the session ids, a stream's query.
 #include "redaction.h"
 
+#include "api_names.h"
 #include "request_target.h"
 
 #include <json/json.h>
@@ -214,7 +215,7 @@ Exchange Redactor::Redact(const Exchange& raw) const
   kept.error = Scrubbed(raw.error);
   kept.body = signIn ? WithSessionMarked(raw.body) : raw.body;
   kept.body = ScrubbedBody(kept.body, values);
-  if (raw.function == "get_url")
+  if (raw.function == tavro::api::kGetUrl)
     kept.body = WithStreamQueryMarked(WithStreamPathMarked(kept.body));
   return kept;
 }

@@ -1,13 +1,14 @@
 // A request's function and parameters, read from its target as the service reads them.
 #include "request_target.h"
 
+#include "api_names.h"
 #include "exchange.h"
 
 namespace tavro_recording
 {
 namespace
 {
-const std::string kBasePath = "/v2.0/json/";
+const std::string kBasePath(tavro::api::kBasePath);
 
 int HexValue(char c)
 {
