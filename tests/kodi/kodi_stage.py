@@ -6,6 +6,7 @@ Runs three sessions against the fake service: a subscriber's (channels, groups, 
 an expiring session, a clean quit), a wrong password, and a service that comes up only after
 Kodi. Prints one line per case; the exit status is 1 when a case failed.
 """
+import json
 import os
 import signal
 import socket
@@ -14,6 +15,7 @@ import tempfile
 import time
 import traceback
 import urllib.parse
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from kodi_session import Fake, KodiSession, poll  # noqa: E402
@@ -143,6 +145,87 @@ def subscriber_session():
             fake.stop()
 
 
+# A catalogue as large as a subscriber's: hundreds of channels in many groups, names in several
+# scripts, TV and radio mixed in some groups, and channels listed under two groups.
+SCRIPTS = ["Новости", "Ελληνικά", "日本語", "العربية", "Français", "Deutsch", "Español",
+           "עברית", "ქართული", "Türkçe", "Polski", "Česky", "中文", "한국어", "हिन्दी"]
+
+
+def large_catalogue():
+    groups = []
+    for g, script in enumerate(SCRIPTS * 2):
+        kind = ("TV", "Radio", "Mixed")[g % 3]
+        channels = []
+        for c in range(15):
+            uid = 1000 + g * 100 + c
+            radio = kind == "Radio" or (kind == "Mixed" and c % 2 == 1)
+            channels.append({"id": str(uid), "name": f"{script} {g}·{c} ✓", "icon":
+                             f"/logo/{uid}.png", "is_video": not radio})
+        groups.append({"name": f"{script} {kind} {g}", "channels": channels})
+    # Every fifth group also lists the first channels of the group before it.
+    for g in range(5, len(groups), 5):
+        groups[g]["channels"] += groups[g - 1]["channels"][:3]
+    return {"groups": groups}
+
+
+def expected_of(catalogue):
+    shown = {"tv": {}, "radio": {}}
+    members = {"tv": {}, "radio": {}}
+    for group in catalogue["groups"]:
+        for channel in group["channels"]:
+            kind = "tv" if channel["is_video"] else "radio"
+            uid = int(channel["id"])
+            shown[kind][uid] = (channel["name"], "http://tavro.tv" + channel["icon"])
+            members[kind].setdefault(group["name"], set()).add(uid)
+    return shown, members
+
+
+def service_on_air(port, uid):
+    """The title that the fake service itself has on air on the channel now."""
+    opener = urllib.request.build_opener(urllib.request.ProxyHandler(
+        {"http": f"http://127.0.0.1:{port}"}))
+    base = "http://api.tavro.tv/v2.0/json/"
+    session = json.load(opener.open(base + "login?login=demo&pass=demo", timeout=10))
+    opener.addheaders = [("Cookie", f"{session['sid_name']}={session['sid']}")]
+    now = time.time()
+    for day in (now - 86400, now):
+        date = time.strftime("%d%m%y", time.gmtime(day))
+        answer = json.load(opener.open(f"{base}epg?cid={uid}&day={date}", timeout=10))
+        for programme in answer.get("epg", []):
+            if programme["ut_start"] <= now < programme["ut_end"]:
+                return programme["progname"]
+    return None
+
+
+def catalogue_at_scale():
+    """Hundreds of channels in many groups show name for name, TV and radio apart."""
+    catalogue = large_catalogue()
+    shown, members = expected_of(catalogue)
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "catalogue.json")
+        with open(path, "w", encoding="utf-8") as file:
+            json.dump(catalogue, file, ensure_ascii=False)
+        fake = Fake(FAKE, work, "--catalogue", path)
+        session = None
+        try:
+            session = start(fake.port, "demo")
+            tv = check_channels(session, "tv", shown["tv"])
+            check_channels(session, "radio", shown["radio"])
+            check_groups(session, "tv", members["tv"])
+            check_groups(session, "radio", members["radio"])
+            for uid in sorted(shown["tv"])[::60]:
+                active = poll(f"programme on air on channel {uid}",
+                              lambda: on_air(session, tv[uid]["channelid"]), timeout=30)
+                titles = [b["title"] for b in active if b.get("isactive")]
+                expected = service_on_air(fake.port, uid)
+                assert titles == [expected], (uid, titles, expected)
+                assert len(active) > 1, f"channel {uid} has nothing after the programme on air"
+        finally:
+            if session:
+                session.stop()
+            fake.stop()
+
+
 def wrong_password():
     with tempfile.TemporaryDirectory() as work:
         fake = Fake(FAKE, work, "--catalogue", CATALOGUE)
@@ -189,6 +272,7 @@ def late_service():
 
 
 CASES = [("subscriber session", subscriber_session, False),
+         ("catalogue at scale", catalogue_at_scale, False),
          ("wrong password", wrong_password, False),
          ("service up after Kodi", late_service, False)]
 
