@@ -2,8 +2,8 @@
 # Installs what is missing, then builds and runs the whole test suite: a normal build, a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer that halts on the first error, the
 # concurrency suite built with ThreadSanitizer, the fuzzers for a bounded time, the suite
-# cross-built for 32-bit ARM under qemu-user, and the guide page in headless Chromium. The normal
-# build also makes the add-on's zip. The last line names the stages that passed, and what was
+# cross-built for 32-bit ARM under qemu-user, the guide page in headless Chromium, and the Kodi 20
+# add-on inside Debian's Kodi. The normal build also makes the add-ons' zips. The last line names the stages that passed, and what was
 # skipped and why.
 #   test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi]
 # --no-armhf leaves out the stage that adds the armhf architecture to dpkg and installs the
