@@ -83,24 +83,21 @@ TEST_P(FailureReasonTest, OfEachCallAfterTheSignIn)
 INSTANTIATE_TEST_SUITE_P(Answers, FailureReasonTest, ::testing::ValuesIn(kAnswerings),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FailureReasonSignInTest, AWrongPasswordIsTheServicesRefusal)
+using FailureReasonSignInTest = ServiceTest;
+
+TEST_F(FailureReasonSignInTest, AWrongPasswordIsTheServicesRefusal)
 {
-  tavro_fake::FakeService fake;
-  fake.Start();
-  RouteRequestsTo(fake);
   const auto signIn = TavroTV::SignIn("demo", "wrong");
   EXPECT_EQ(signIn.value, nullptr);
   EXPECT_EQ(signIn.failure, Failure::Refused);
   EXPECT_EQ(fake.Count("logout"), 0);
 }
 
-TEST(FailureReasonSignInTest, NoServiceIsUnreachableAndAnAnsweredSignInIsNone)
+TEST_F(FailureReasonSignInTest, NoServiceIsUnreachableAndAnAnsweredSignInIsNone)
 {
   test_support::RouteRequestsToPort(tavro_fake::FakeService::UnusedLoopbackPort());
   EXPECT_EQ(TavroTV::SignIn("demo", "demo").failure, Failure::Unreachable);
 
-  tavro_fake::FakeService fake;
-  fake.Start();
   RouteRequestsTo(fake);
   const auto signIn = TavroTV::SignIn("demo", "demo");
   ASSERT_NE(signIn.value, nullptr);
