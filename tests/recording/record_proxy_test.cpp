@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -78,10 +77,14 @@ TEST_F(RecordProxyTest, KeepsEveryExchangeOfConcurrentRequestsInArrivalOrder)
   std::string sid;
   {
     pvrhost_cli::RecordingProxy proxy(dir);
-    ASSERT_TRUE(std::regex_match(
-        std::string(std::getenv("http_proxy")),
-        std::regex("http://pvr-host:[0-9a-f]{32}@127\\.0\\.0\\.1:" + std::to_string(proxy.Port()))))
-        << std::getenv("http_proxy");
+    const std::string handed = std::getenv("http_proxy");
+    const std::string prefix = "http://pvr-host:";
+    const std::string suffix = "@127.0.0.1:" + std::to_string(proxy.Port());
+    ASSERT_EQ(handed.size(), prefix.size() + 32 + suffix.size()) << handed;
+    const std::string token = handed.substr(prefix.size(), 32);
+    EXPECT_EQ(handed.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << handed;
+    EXPECT_EQ(handed.substr(prefix.size() + 32), suffix);
     const Reply login = Through("login?login=demo&pass=demo");
     sid = login.body.substr(login.body.find("\"sid\":\"") + 7, 18);
     sid = sid.substr(0, sid.find('"'));
