@@ -32,3 +32,17 @@ ProcessResult RunPvrHost(const std::vector<std::string>& args)
 {
   return test_support::RunToEnd(PVR_HOST_PATH, args);
 }
+
+std::vector<std::string> WithAddon(std::vector<std::string> args)
+{
+  args.insert(args.begin(), {"--addon", TAVRO_ADDON_PATH});
+  return args;
+}
+
+Json::Value Parse(const std::string& line)
+{
+  Json::Value value;
+  Json::Reader reader;
+  EXPECT_TRUE(reader.parse(line, value)) << line;
+  return value;
+}

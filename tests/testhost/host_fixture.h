@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,3 +41,7 @@ using test_support::Lines;
 
 // Runs pvr-host with these arguments, waiting for it to end.
 ProcessResult RunPvrHost(const std::vector<std::string>& args);
+// The arguments with the shipped library's --addon in front.
+std::vector<std::string> WithAddon(std::vector<std::string> args);
+// One line of pvr-host's --json output.
+Json::Value Parse(const std::string& line);
