@@ -61,4 +61,16 @@ std::string EncodeQueryText(const std::string& text)
   }
   return encoded;
 }
+std::string ApiHost()
+{
+  std::string host;
+  CURLU* url = curl_url();
+  char* part = nullptr;
+  if (url != nullptr && curl_url_set(url, CURLUPART_URL, TAVRO_API_BASE_URL, 0) == CURLUE_OK &&
+      curl_url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK)
+    host = part;
+  curl_free(part);
+  curl_url_cleanup(url);
+  return host;
+}
 } // namespace tavro

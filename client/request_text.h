@@ -14,4 +14,6 @@ std::string BuildApiUrl(const std::string& name, const ParamList& params);
 std::string BuildCookieText(const ParamList& cookies);
 // Percent-encodes every byte but letters, digits and "-._~".
 std::string EncodeQueryText(const std::string& text);
+// The host that the API's base address names, as a front end tells it to its media center.
+std::string ApiHost();
 } // namespace tavro

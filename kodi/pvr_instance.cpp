@@ -5,21 +5,10 @@
 
 #include "TavroTV.h"
 #include "build_config.h"
+#include "request_text.h"
 
 namespace tavro_kodi
 {
-namespace
-{
-// The service's host, as the API's base address names it.
-std::string ServiceHost()
-{
-  const std::string_view base = TAVRO_API_BASE_URL;
-  const size_t scheme = base.find("://");
-  const std::string_view rest = scheme == std::string_view::npos ? base : base.substr(scheme + 3);
-  return std::string(rest.substr(0, rest.find_first_of(":/")));
-}
-} // namespace
-
 PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance)
     : CInstancePVRClient(instance),
       m_connection(
@@ -32,7 +21,7 @@ PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance)
 
 void PvrInstance::Report(SignInOutcome outcome, tavro::Failure failure)
 {
-  const std::string host = ServiceHost();
+  const std::string host = tavro::ApiHost();
   switch (outcome)
   {
   case SignInOutcome::SignedIn:
@@ -62,7 +51,7 @@ void PvrInstance::Report(SignInOutcome outcome, tavro::Failure failure)
 
 void PvrInstance::NoteChange(tavro::Failure failure)
 {
-  const std::string host = ServiceHost();
+  const std::string host = tavro::ApiHost();
   if (failure == tavro::Failure::None)
   {
     kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s answers again", host.c_str());
@@ -100,13 +89,13 @@ PVR_ERROR PvrInstance::GetBackendVersion(std::string& version)
 
 PVR_ERROR PvrInstance::GetBackendHostname(std::string& hostname)
 {
-  hostname = ServiceHost();
+  hostname = tavro::ApiHost();
   return PVR_ERROR_NO_ERROR;
 }
 
 PVR_ERROR PvrInstance::GetConnectionString(std::string& connection)
 {
-  connection = ServiceHost();
+  connection = tavro::ApiHost();
   return PVR_ERROR_NO_ERROR;
 }
 
