@@ -3,9 +3,8 @@
 
 namespace tavro_kodi
 {
-std::vector<GroupView> GroupsOf(TavroTV& client)
+std::vector<GroupView> GroupsOf(const ChannelList& channels)
 {
-  const ChannelList& channels = client.GetChannelList().value;
   std::vector<GroupView> groups;
   for (const std::string& name : channels.GroupNames())
   {
@@ -20,9 +19,9 @@ std::vector<GroupView> GroupsOf(TavroTV& client)
 // Kodi copies a group's name into its record byte for byte, cut at nameLimit bytes, and asks
 // by the name as its record kept it: the members of a long name are those of every group whose
 // name begins alike.
-std::vector<MemberView> MembersOf(TavroTV& client, std::string_view groupName, size_t nameLimit)
+std::vector<MemberView> MembersOf(const ChannelList& channels, std::string_view groupName,
+                                  size_t nameLimit)
 {
-  const ChannelList& channels = client.GetChannelList().value;
   std::vector<MemberView> members;
   if (groupName.size() < nameLimit)
   {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TavroTV.h"
+#include "channel_list.h"
 
 namespace tavro_kodi
 {
@@ -26,9 +26,10 @@ struct MemberView
 };
 
 // The groups in byte order of their names.
-std::vector<GroupView> GroupsOf(TavroTV& client);
+std::vector<GroupView> GroupsOf(const ChannelList& channels);
 
 // The channels, in list order, of every group whose name cut to nameLimit bytes is groupName:
 // Kodi asks by the name as its record kept it.
-std::vector<MemberView> MembersOf(TavroTV& client, std::string_view groupName, size_t nameLimit);
+std::vector<MemberView> MembersOf(const ChannelList& channels, std::string_view groupName,
+                                  size_t nameLimit);
 } // namespace tavro_kodi

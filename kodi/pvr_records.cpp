@@ -56,7 +56,7 @@ PVR_ERROR PvrInstance::GetChannelGroupsAmount(int& amount)
       [&](TavroTV& client)
       {
         amount = 0;
-        for (const GroupView& group : GroupsOf(client))
+        for (const GroupView& group : GroupsOf(Noted(client.GetChannelList())))
           amount += int(group.hasTv) + int(group.hasRadio);
         return PVR_ERROR_NO_ERROR;
       });
@@ -67,7 +67,7 @@ PVR_ERROR PvrInstance::GetChannelGroups(bool radio, kodi::addon::PVRChannelGroup
   return WithClient(
       [&](TavroTV& client)
       {
-        for (const GroupView& group : GroupsOf(client))
+        for (const GroupView& group : GroupsOf(Noted(client.GetChannelList())))
           if (radio ? group.hasRadio : group.hasTv)
           {
             kodi::addon::PVRChannelGroup record;
@@ -87,7 +87,8 @@ PVR_ERROR PvrInstance::GetChannelGroupMembers(const kodi::addon::PVRChannelGroup
       [&](TavroTV& client)
       {
         const std::string name = group.GetGroupName();
-        for (const MemberView& member : MembersOf(client, name, PVR_ADDON_NAME_STRING_LENGTH - 1))
+        for (const MemberView& member :
+             MembersOf(Noted(client.GetChannelList()), name, PVR_ADDON_NAME_STRING_LENGTH - 1))
           if (member.isRadio == group.GetIsRadio())
           {
             kodi::addon::PVRChannelGroupMember record;
