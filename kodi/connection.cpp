@@ -15,32 +15,29 @@ namespace
 constexpr int kRetryDelays[] = {1, 2, 4, 8, 15, 30, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60};
 } // namespace
 
-// Only the service's own refusal is one: a service that could not be reached, or that answered
-// something else than its JSON, may answer once the network is up.
-SignInResult SignIn(const std::string& login, const std::string& password)
+SignInOutcome OutcomeOf(tavro::Failure failure)
 {
-  SignInResult result;
+  if (failure == tavro::Failure::None)
+    return SignInOutcome::SignedIn;
+  return failure == tavro::Failure::Refused ? SignInOutcome::Refused : SignInOutcome::Unreachable;
+}
+
+tavro::Outcome<std::unique_ptr<TavroTV>> Connection::SignIn() const
+{
   try
   {
-    tavro::Outcome<std::unique_ptr<TavroTV>> signIn = TavroTV::SignIn(login, password);
-    result.client = std::move(signIn.value);
-    result.failure = signIn.failure;
-    if (result.client)
-      result.outcome = SignInOutcome::SignedIn;
-    else if (signIn.failure == tavro::Failure::Refused)
-      result.outcome = SignInOutcome::Refused;
+    return TavroTV::SignIn(m_login, m_password);
   }
   catch (...)
   {
-    // memory, most likely: worth another try
+    return {nullptr, tavro::Failure::Unreachable}; // memory, most likely: worth another try
   }
-  return result;
 }
 
 Connection::Connection(std::string login, std::string password, Report report)
     : m_login(std::move(login)), m_password(std::move(password)), m_report(std::move(report))
 {
-  Settle(SignIn(m_login, m_password));
+  Settle(SignIn());
 }
 
 void Connection::KeepTrying()
@@ -72,18 +69,17 @@ SignInOutcome Connection::Outcome() const
   return m_outcome;
 }
 
-void Connection::Settle(SignInResult result)
+void Connection::Settle(tavro::Outcome<std::unique_ptr<TavroTV>> signIn)
 {
-  const SignInOutcome outcome = result.outcome;
-  const tavro::Failure failure = result.failure;
+  const SignInOutcome outcome = OutcomeOf(signIn.failure);
   {
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stopping)
       return; // the instance is going: Kodi hears nothing more of it
     m_outcome = outcome;
-    m_client = std::move(result.client);
+    m_client = std::move(signIn.value);
   }
-  m_report(outcome, failure);
+  m_report(outcome, signIn.failure);
 }
 
 void Connection::Retry()
@@ -95,9 +91,9 @@ void Connection::Retry()
       if (m_wake.wait_for(lock, std::chrono::seconds(delay), [this] { return m_stopping; }))
         return;
     }
-    SignInResult result = SignIn(m_login, m_password);
-    if (result.outcome != SignInOutcome::Unreachable)
-      return Settle(std::move(result));
+    tavro::Outcome<std::unique_ptr<TavroTV>> signIn = SignIn();
+    if (OutcomeOf(signIn.failure) != SignInOutcome::Unreachable)
+      return Settle(std::move(signIn));
   }
 }
 } // namespace tavro_kodi

@@ -22,15 +22,10 @@ enum class SignInOutcome
   Unreachable, // no service answered: try again later
 };
 
-struct SignInResult
-{
-  std::unique_ptr<TavroTV> client; // set for SignedIn only
-  SignInOutcome outcome = SignInOutcome::Unreachable;
-  tavro::Failure failure = tavro::Failure::Unreachable; // why, when not signed in
-};
-
-// One sign-in, and why it failed. Never throws.
-SignInResult SignIn(const std::string& login, const std::string& password);
+// What a sign-in's reason means here: only the service's own refusal is one; a service that could
+// not be reached, or that answered something else than its JSON, may answer once the network is
+// up.
+SignInOutcome OutcomeOf(tavro::Failure failure);
 
 // Signs in at once; once asked to keep trying, while the service cannot be reached, signs in
 // again in the background, waiting longer each time, for a bounded number of tries. Tells every
@@ -53,7 +48,9 @@ public:
   SignInOutcome Outcome() const;
 
 private:
-  void Settle(SignInResult result);
+  // One sign-in, and why it failed. Never throws.
+  tavro::Outcome<std::unique_ptr<TavroTV>> SignIn() const;
+  void Settle(tavro::Outcome<std::unique_ptr<TavroTV>> signIn);
   void Retry();
 
   const std::string m_login;
