@@ -15,7 +15,6 @@ namespace pvrhost_cli
 namespace
 {
 constexpr int kConnectSeconds = 10;
-const char* const kLoginFailed = "Login to Tavro TV failed.";
 } // namespace
 
 std::string ServiceRouteNow()

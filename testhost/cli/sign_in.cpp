@@ -69,8 +69,8 @@ SignInSeen ObserveSignIn(const tavro_recording::Exchange& raw, bool unreachable,
 
 std::string SignInRefused()
 {
-  return "the Tavro TV service refused the sign-in (\"Login to Tavro TV failed.\"): check the "
-         "login and password settings";
+  return std::string("the Tavro TV service refused the sign-in (\"") + kLoginFailed +
+         "\"): check the login and password settings";
 }
 
 ExitStatus SignInFailure(const SignInSeen& signIn, const std::string& route, std::string& message)

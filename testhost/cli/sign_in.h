@@ -25,10 +25,13 @@ struct SignInSeen
 
 SignInSeen ObserveSignIn(const tavro_recording::Exchange& raw, bool unreachable, bool timedOut);
 
+// The notification that the add-on queues for every failed sign-in.
+inline constexpr const char* kLoginFailed = "Login to Tavro TV failed.";
+
+// The line for a refused sign-in.
+std::string SignInRefused();
 // The status and one line for a create whose sign-in the proxy saw: 4 only when the service
 // answered in JSON with a success status and gave no session, 3 for every other fault of the
 // service or the road to it. route describes where the add-on's requests go.
-// The line for a refused sign-in.
-std::string SignInRefused();
 ExitStatus SignInFailure(const SignInSeen& signIn, const std::string& route, std::string& message);
 } // namespace pvrhost_cli
