@@ -6,6 +6,7 @@ Runs three sessions against the fake service: a subscriber's (channels, groups, 
 an expiring session, a clean quit), a wrong password, and a service that comes up only after
 Kodi. Prints one line per case; the exit status is 1 when a case failed.
 """
+import contextlib
 import json
 import os
 import signal
@@ -99,50 +100,53 @@ def addon_errors(log):
             if " error " in line and ("pvr.tavrotv" in line or "Tavro" in line)]
 
 
-def start(fake_port, password):
-    session = KodiSession(ZIP, fake_port, "demo", password)
-    session.start()
-    session.enable_addon()
-    return session
-
-
-def subscriber_session():
-    """Channels, groups, guide and a tune, while the service lets a session live 12 requests."""
+@contextlib.contextmanager
+def kodi_with_fake(password, *fake_args):
+    """The fake service with the arguments, and Kodi signed in to it; both stopped after."""
     with tempfile.TemporaryDirectory() as work:
-        fake = Fake(FAKE, work, "--catalogue", CATALOGUE, "--expire-after", "12")
+        fake = Fake(FAKE, work, *fake_args)
         session = None
         try:
-            session = start(fake.port, "demo")
-            tv = check_channels(session, "tv", TV)
-            check_channels(session, "radio", RADIO)
-            check_groups(session, "tv", TV_GROUPS)
-            check_groups(session, "radio", RADIO_GROUPS)
-            # The guide of every channel: more requests than one session lives.
-            for uid in TV:
-                poll(f"programme on air on channel {uid}",
-                     lambda: on_air(session, tv[uid]["channelid"]), timeout=30)
-            requests = fake.requests()
-            logins = [i for i, name in enumerate(requests) if name == "login"]
-            assert len(logins) >= 2, f"no session expired: {requests}"
-            assert all(b - a > 1 for a, b in zip(logins, logins[1:])), \
-                f"an expiry renewed more than once: {requests}"
-            before = len(requests)
-            session.rpc.call("Player.Open", {"item": {"channelid": tv[101]["channelid"]}})
-            poll("stream fetched by Kodi",
-                 lambda: "/live/101/index.ts" in fake.requests(), timeout=20)
-            # A get_url that met an expiry is followed by the renewal and asked again.
-            tune = fake.requests()[before:]
-            answered = [i for i, name in enumerate(tune)
-                        if name == "get_url" and tune[i + 1:i + 2] != ["login"]]
-            assert len(answered) == 1, tune
-            status = session.quit()
-            assert status == 0, f"Kodi quit with status {status}"
-            errors = addon_errors(session.log())
-            assert not errors, "\n".join(errors)
+            session = KodiSession(ZIP, fake.port, "demo", password)
+            session.start()
+            session.enable_addon()
+            yield session, fake
         finally:
             if session:
                 session.stop()
             fake.stop()
+
+
+def subscriber_session():
+    """Channels, groups, guide and a tune, while the service lets a session live 12 requests."""
+    with kodi_with_fake("demo", "--catalogue", CATALOGUE,
+                        "--expire-after", "12") as (session, fake):
+        tv = check_channels(session, "tv", TV)
+        check_channels(session, "radio", RADIO)
+        check_groups(session, "tv", TV_GROUPS)
+        check_groups(session, "radio", RADIO_GROUPS)
+        # The guide of every channel: more requests than one session lives.
+        for uid in TV:
+            poll(f"programme on air on channel {uid}",
+                 lambda: on_air(session, tv[uid]["channelid"]), timeout=30)
+        requests = fake.requests()
+        logins = [i for i, name in enumerate(requests) if name == "login"]
+        assert len(logins) >= 2, f"no session expired: {requests}"
+        assert all(b - a > 1 for a, b in zip(logins, logins[1:])), \
+            f"an expiry renewed more than once: {requests}"
+        before = len(requests)
+        session.rpc.call("Player.Open", {"item": {"channelid": tv[101]["channelid"]}})
+        poll("stream fetched by Kodi",
+             lambda: "/live/101/index.ts" in fake.requests(), timeout=20)
+        # A get_url that met an expiry is followed by the renewal and asked again.
+        tune = fake.requests()[before:]
+        answered = [i for i, name in enumerate(tune)
+                    if name == "get_url" and tune[i + 1:i + 2] != ["login"]]
+        assert len(answered) == 1, tune
+        status = session.quit()
+        assert status == 0, f"Kodi quit with status {status}"
+        errors = addon_errors(session.log())
+        assert not errors, "\n".join(errors)
 
 
 # A catalogue as large as a subscriber's: hundreds of channels in many groups, names in several
@@ -205,10 +209,7 @@ def catalogue_at_scale():
         path = os.path.join(work, "catalogue.json")
         with open(path, "w", encoding="utf-8") as file:
             json.dump(catalogue, file, ensure_ascii=False)
-        fake = Fake(FAKE, work, "--catalogue", path)
-        session = None
-        try:
-            session = start(fake.port, "demo")
+        with kodi_with_fake("demo", "--catalogue", path) as (session, fake):
             tv = check_channels(session, "tv", shown["tv"])
             check_channels(session, "radio", shown["radio"])
             check_groups(session, "tv", members["tv"])
@@ -220,29 +221,17 @@ def catalogue_at_scale():
                 expected = service_on_air(fake.port, uid)
                 assert titles == [expected], (uid, titles, expected)
                 assert len(active) > 1, f"channel {uid} has nothing after the programme on air"
-        finally:
-            if session:
-                session.stop()
-            fake.stop()
 
 
 def wrong_password():
-    with tempfile.TemporaryDirectory() as work:
-        fake = Fake(FAKE, work, "--catalogue", CATALOGUE)
-        session = None
-        try:
-            session = start(fake.port, "not the password")
-            poll("refusal in Kodi's log", lambda: REFUSAL in session.log())
-            poll("notification in Kodi's log", lambda: NOTIFICATION in session.log(), timeout=10)
-            time.sleep(2)  # what the PVR manager would have fetched by now
-            assert channels(session, "tv") is None, "channels despite a refused sign-in"
-            assert session.rpc.call("JSONRPC.Ping") == "pong"
-            assert fake.requests().count("login") == 1, fake.requests()
-            assert "channel_list" not in fake.requests()
-        finally:
-            if session:
-                session.stop()
-            fake.stop()
+    with kodi_with_fake("not the password", "--catalogue", CATALOGUE) as (session, fake):
+        poll("refusal in Kodi's log", lambda: REFUSAL in session.log())
+        poll("notification in Kodi's log", lambda: NOTIFICATION in session.log(), timeout=10)
+        time.sleep(2)  # what the PVR manager would have fetched by now
+        assert channels(session, "tv") is None, "channels despite a refused sign-in"
+        assert session.rpc.call("JSONRPC.Ping") == "pong"
+        assert fake.requests().count("login") == 1, fake.requests()
+        assert "channel_list" not in fake.requests()
 
 
 def free_port():
