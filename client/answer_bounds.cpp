@@ -37,7 +37,9 @@ const char* StringEnd(const char* from, const char* end)
 }
 
 // The last character of the comment whose slash stands at `at`, as the reader skips it: /* to
-// the next */, // to the line's end. A lone slash is no comment, and the text does not parse.
+// the next */, // to the line's end. A slash before any other character is a comment that the
+// reader fails to read, having taken that character too; between an object's members it goes on
+// after it all the same, so the two are skipped together like a comment.
 const char* CommentEnd(const char* at, const char* end)
 {
   if (end - at < 2)
@@ -50,7 +52,7 @@ const char* CommentEnd(const char* at, const char* end)
     return end - 1;
   }
   if (at[1] != '/')
-    return at;
+    return at + 1;
   const char* line = at + 2;
   while (line < end && *line != '\n' && *line != '\r')
     ++line;
