@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the given package-set names need, skipping those present.
-#   install-deps.sh build|kodi-build|test|demo|armhf|fuzz|browser|kodi|kodi-armhf ...
+# Installs the Debian packages that the given package-set names need, skipping those present;
+# with --list, prints them instead, one line, for a Debian root to be made with.
+#   install-deps.sh [--list] build|kodi-build|test|demo|armhf|fuzz|browser|kodi|kodi-armhf ...
+# libcurl is the GnuTLS build, Kodi's own: Debian's two libcurl development packages conflict, so
+# every set names the same one, or each apt-get would remove what the last one installed.
 set -euo pipefail
 
 packages_for() {
   case "$1" in
-    build) echo "cmake g++ pkg-config libcurl4-openssl-dev libjsoncpp-dev libcpp-httplib-dev libtinyxml2-dev" ;;
+    build) echo "cmake g++ pkg-config libcurl4-gnutls-dev libjsoncpp-dev libcpp-httplib-dev libtinyxml2-dev" ;;
     test) echo "googletest libgtest-dev libgmock-dev libbenchmark-dev zip unzip python3" ;;
     demo) echo "" ;;
-    armhf) echo "crossbuild-essential-armhf qemu-user libcurl4-openssl-dev:armhf libjsoncpp-dev:armhf libgtest-dev:armhf libgmock-dev:armhf libcpp-httplib-dev:armhf libtinyxml2-dev:armhf" ;;
+    armhf) echo "crossbuild-essential-armhf qemu-user libcurl4-gnutls-dev:armhf libjsoncpp-dev:armhf libgtest-dev:armhf libgmock-dev:armhf libcpp-httplib-dev:armhf libtinyxml2-dev:armhf" ;;
     fuzz) echo "clang libclang-rt-14-dev libfuzzer-14-dev" ;;
     browser) echo "chromium nodejs npm" ;;
     kodi-build) echo "kodi-addons-dev" ;;
@@ -37,6 +40,12 @@ command_present() {
     *) false ;;
   esac
 }
+
+if [[ ${1:-} == --list ]]; then
+  shift
+  for set in "$@"; do packages_for "$set"; done | xargs
+  exit 0
+fi
 
 missing=()
 for set in "$@"; do
