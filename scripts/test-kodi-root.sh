@@ -2,7 +2,8 @@
 # The Kodi stage (tests/kodi/kodi_stage.py) in the Kodi of a Debian root: Kodi and Xvfb run
 # through chroot ROOT, the fake service from this machine's own build, both on the loopback of a
 # network namespace of their own. The root's /proc, /dev/pts and /dev/shm are mounted in a private
-# mount namespace, so nothing stays mounted once the stage has ended, however it ended.
+# mount namespace, with a fresh /tmp that holds Kodi's home, so nothing stays mounted, and nothing
+# is left in the root, once the stage has ended, however it ended.
 #   test-kodi-root.sh ROOT ZIP FAKE-BINARY KODI-BIN
 # KODI-BIN is the path of Kodi's binary inside ROOT, e.g. /usr/lib/x86_64-linux-gnu/kodi/kodi.bin.
 # A root of another architecture runs through qemu-user's binfmt_misc entry. Needs root.
@@ -25,5 +26,6 @@ exec unshare --net --mount --propagation private bash -euo pipefail -c '
   mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
   [[ -L $root/dev/ptmx ]] || mount --bind "$root/dev/pts/ptmx" "$root/dev/ptmx"
   mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+  mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
   exec python3 tests/kodi/kodi_stage.py "$@"' \
   test-kodi-root "$root" --zip "$zip" --fake "$fake" --root "$root" --kodi "$kodi"
