@@ -18,14 +18,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "api_bounds.h"
 #include "recording_dir.h"
 #include "redaction.h"
 #include "sign_in.h"
-
-// The add-on's bounds, as the build gives them.
-#ifndef TAVRO_CONNECT_TIMEOUT
-#error "the build names the add-on's time bounds"
-#endif
 
 namespace pvrhost_cli
 {
@@ -33,10 +29,10 @@ using tavro_recording::Exchange;
 
 namespace
 {
-// What the proxy takes from upstream, as the add-on bounds its answers: the largest answer it
-// reads (a catalogue), and the longest that one of its calls may last.
-constexpr curl_off_t kMaxAnswerBytes = 8 * 1024 * 1024;
-constexpr long kMaxSeconds = 120;
+// What the proxy takes from upstream, as the shipped add-on bounds its answers: the most that
+// any answer may take, and the add-on's bounds on connecting and on a stall.
+constexpr curl_off_t kMaxAnswerBytes = tavro::kLargestBounds.bytes;
+constexpr long kMaxSeconds = tavro::kLargestBounds.seconds;
 constexpr long kLowSpeedSeconds = TAVRO_LOW_SPEED_TIME;
 constexpr long kConnectSeconds = TAVRO_CONNECT_TIMEOUT;
 const char* const kProxyUser = "pvr-host";
@@ -262,7 +258,8 @@ CURLcode RecordingProxy::Impl::Forward(const std::string& url, Exchange& raw, bo
   curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME, &connectTime);
   connected = status != 0 || connectTime > 0;
   if (code == CURLE_WRITE_ERROR || code == CURLE_FILESIZE_EXCEEDED)
-    raw.error = "the answer passed the 8 MiB that the add-on reads at most";
+    raw.error = "the answer passed the " + std::to_string(kMaxAnswerBytes / tavro::kMiB) +
+                " MiB that the add-on reads at most";
   else if (code != CURLE_OK)
     raw.error = curl_easy_strerror(code);
   curl_slist_free_all(headers);
