@@ -137,6 +137,11 @@ void FakeService::Impl::Deliver(const httplib::Request& in, const Request& reque
   case Fault::RedirectLoop:
     out.set_redirect(RedirectTarget(request, "loop/"), 302);
     return;
+  case Fault::RedirectWithSession:
+    out.set_redirect(RedirectTarget(request, "redirected/") +
+                         (request.hasQuestionMark ? "&sid=" : "?sid=") + answer.body,
+                     302);
+    return;
   case Fault::RedirectTo:
     out.set_redirect(answer.body, 302);
     return;
