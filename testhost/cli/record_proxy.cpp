@@ -106,6 +106,20 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* target)
   return size * count;
 }
 
+// The closing line's warning that secrets too short to be marked outside the sign-in were in
+// play ("the login and a session id"); empty when none was.
+std::string ShortSecretsWarning(const std::vector<std::string>& kinds)
+{
+  if (kinds.empty())
+    return "";
+  std::string named;
+  for (size_t i = 0; i < kinds.size(); ++i)
+    named += (i == 0 ? "" : i + 1 == kinds.size() ? " and " : ", ") + kinds[i];
+  return "; beware: " + named + (kinds.size() == 1 ? " is" : " are") + " shorter than " +
+         std::to_string(tavro_recording::Redactor::kShortSecret) +
+         " characters and marked in the sign-in alone: read the files before you send them";
+}
+
 // A transfer still waiting upstream when the proxy stops is given up at once.
 int GiveUpOnStop(void* stopping, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
@@ -319,7 +333,8 @@ RecordingProxy::~RecordingProxy()
   if (m_impl->dir.empty())
     return;
   std::cerr << "pvr-host: the recording " << m_impl->dir << " holds " << m_impl->written
-            << (m_impl->written == 1 ? " exchange" : " exchanges") << std::endl;
+            << (m_impl->written == 1 ? " exchange" : " exchanges")
+            << ShortSecretsWarning(m_impl->redactor.ShortSecrets()) << std::endl;
 }
 
 int RecordingProxy::Port() const
