@@ -37,6 +37,7 @@ std::string MatchKey(const Exchange& request)
     key += '\n' + name + '=' + value;
   return key;
 }
+
 // The names of the cookies that carried a session's stand-in.
 std::vector<std::string> SessionCookies(const std::optional<std::string>& header)
 {
@@ -76,13 +77,13 @@ std::vector<std::string> RecordedSessions(const Exchange& recorded)
 }
 
 // The stand-in that an answer hands out, a sign-in's; empty when it hands out none.
-std::string HandedOut(const Exchange& signIn)
+std::string HandedOut(const Exchange& answer)
 {
   Json::Value root;
   Json::CharReaderBuilder builder;
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
-  if (!reader->parse(signIn.body.data(), signIn.body.data() + signIn.body.size(), &root, &errors) ||
+  if (!reader->parse(answer.body.data(), answer.body.data() + answer.body.size(), &root, &errors) ||
       !root.isObject() || !root["sid"].isString() ||
       !tavro_recording::IsSessionStandIn(root["sid"].asString()))
     return "";
@@ -99,11 +100,13 @@ bool Replay::Admits(const std::vector<std::string>& recorded,
     return true;
   if (m_current.empty() || std::find(carried.begin(), carried.end(), m_current) == carried.end())
     return false;
-  const auto position = [this](const std::string& session)
-  { return std::find(m_handedOut.begin(), m_handedOut.end(), session) - m_handedOut.begin(); };
+  const auto current = std::find(m_handedOut.begin(), m_handedOut.end(), m_current);
   return std::none_of(recorded.begin(), recorded.end(),
                       [&](const std::string& session)
-                      { return position(session) > position(m_current); });
+                      {
+                        const auto at = std::find(m_handedOut.begin(), m_handedOut.end(), session);
+                        return at != m_handedOut.end() && at > current;
+                      });
 }
 
 Replay::Replay(const std::vector<Exchange>& exchanges)
