@@ -30,7 +30,8 @@ using tavro_recording::Exchange;
 namespace
 {
 // What the proxy takes from upstream, as the shipped add-on bounds its answers: the most that
-// any answer may take, and the add-on's bounds on connecting and on a stall.
+// any answer may take, and the add-on's bounds on connecting and on a stall (the shipped
+// build_config.h, which api_bounds.h reads).
 constexpr curl_off_t kMaxAnswerBytes = tavro::kLargestBounds.bytes;
 constexpr long kMaxSeconds = tavro::kLargestBounds.seconds;
 constexpr long kLowSpeedSeconds = TAVRO_LOW_SPEED_TIME;
