@@ -1,28 +1,10 @@
-// How much of an answer the client reads, and the count of values that enforces it.
+// The count of an answer's values that enforces its bounds.
 #include "answer_bounds.h"
-
-#include "api_names.h"
-#include "build_config.h"
 
 namespace tavro
 {
 namespace
 {
-constexpr std::size_t kKiB = 1024;
-constexpr std::size_t kMiB = 1024 * kKiB;
-
-// A catalogue of 50,000 channels is about 5 MiB and 250,000 values (five a channel); these let
-// through some 90,000 channels; what the worst answer at both bounds costs is the benchmark's
-// worst-answer row. Its time lets 5 MiB come at 64 KiB/s, a slow mobile link's.
-constexpr AnswerBounds kCatalogue{8 * kMiB, 512 * kKiB, TAVRO_LONG_CALL_TIME};
-// A guide day of five-minute programmes is some 40 KiB and 3,000 values. The media center asks
-// for a week of days for every channel, one after the other.
-constexpr AnswerBounds kGuideDay{1 * kMiB, 64 * kKiB, TAVRO_LONG_CALL_TIME};
-// A sign-in, a sign-out, a stream address and the service's error objects are a few members: the
-// time is the service's, not the link's. The media center's start-up and the player's tune wait
-// on them.
-constexpr AnswerBounds kSmall{64 * kKiB, 4 * kKiB, TAVRO_SHORT_CALL_TIME};
-
 // The end of the string whose opening quote stands just before `from`: the position of its
 // closing quote, or the text's last character when there is none.
 const char* StringEnd(const char* from, const char* end)
@@ -59,15 +41,6 @@ const char* CommentEnd(const char* at, const char* end)
   return line - 1;
 }
 } // namespace
-
-const AnswerBounds& BoundsOf(std::string_view function)
-{
-  if (function == api::kChannelList)
-    return kCatalogue;
-  if (function == api::kEpg)
-    return kGuideDay;
-  return kSmall;
-}
 
 bool WithinBounds(std::string_view text, const AnswerBounds& bounds)
 {

@@ -55,9 +55,14 @@ std::set<int> ChannelIds(const std::string& json)
 
 } // namespace
 
-Answer ServiceCore::ChannelList() const
+Answer ServiceCore::ChannelList(const std::string& sid) const
 {
-  return Json200(m_catalogueJson);
+  const auto session = m_sessions.find(sid);
+  if (!m_echoLogin || session == m_sessions.end() || m_catalogueJson.empty() ||
+      m_catalogueJson[0] != '{')
+    return Json200(m_catalogueJson);
+  return Json200("{\"login\":" + Json::valueToQuotedString(session->second.login.c_str()) +
+                 (m_catalogueJson.size() > 2 ? "," : "") + m_catalogueJson.substr(1));
 }
 
 Answer ServiceCore::Epg(const Request& request) const

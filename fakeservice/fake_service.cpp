@@ -1,6 +1,7 @@
 // FakeService: the HTTP side of the fake, on the cpp-httplib server, and its fault answers.
 #include "fake_service.h"
 
+#include "api_names.h"
 #include "connection_faults.h"
 #include "fake_service_impl.h"
 #include "listener_socket.h"
@@ -29,7 +30,7 @@ const char* kErrorPage = "<html><head><title>500 Internal Server Error</title></
 
 std::string RedirectTarget(const Request& request, const char* prefix)
 {
-  return std::string("/v2.0/json/") + prefix + request.function +
+  return std::string(tavro::api::kBasePath) + prefix + request.function +
          (request.hasQuestionMark ? "?" + request.rawQuery : "");
 }
 
@@ -135,6 +136,11 @@ void FakeService::Impl::Deliver(const httplib::Request& in, const Request& reque
     return;
   case Fault::RedirectLoop:
     out.set_redirect(RedirectTarget(request, "loop/"), 302);
+    return;
+  case Fault::RedirectWithSession:
+    out.set_redirect(RedirectTarget(request, "redirected/") +
+                         (request.hasQuestionMark ? "&sid=" : "?sid=") + answer.body,
+                     302);
     return;
   case Fault::RedirectTo:
     out.set_redirect(answer.body, 302);

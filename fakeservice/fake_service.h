@@ -44,8 +44,11 @@ enum class Fault
   // (never by a fault).
   Redirect,
   RedirectLoop, // 302 to /v2.0/json/loop/<function>?<query>, which redirects to itself for ever
-  RedirectTo,   // 302 to the address given to ScriptRedirect
-  Stall,        // headers and a few bytes, then silence until SetStallSeconds or Stop()
+  // A Redirect whose address carries the request's session id too, as "&sid=<id>" after the
+  // query, as some services hand a session on.
+  RedirectWithSession,
+  RedirectTo, // 302 to the address given to ScriptRedirect
+  Stall,      // headers and a few bytes, then silence until SetStallSeconds or Stop()
   // The answer the service would give, a few bytes at a time (SetTrickle), then spaces without
   // end, its length never announced: it ends only when the client hangs up or Stop() comes.
   Trickle,
@@ -85,6 +88,11 @@ public:
   void AddAccount(const std::string& login, const std::string& password);
   void ClearAccounts();                        // removes the default account too
   void SetCookieName(const std::string& name); // the sid_name of later logins; default TAVROSID
+  // Off by default. When on, later logins hand out session ids of digits only ("12345678901").
+  void HandOutNumericSessionIds(bool on);
+  // Off by default. When on, the built-in channel_list answer names the session's account, as
+  // "login": "<its login>" before the groups.
+  void EchoLoginInCatalogue(bool on);
 
   // Scripted answers, queued per function; each is used up by one request of that function.
   // Scripted answers skip the session check: they are the whole answer.

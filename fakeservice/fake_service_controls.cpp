@@ -19,6 +19,16 @@ void FakeService::SetCookieName(const std::string& name)
   m_impl->core.SetCookieName(name);
 }
 
+void FakeService::HandOutNumericSessionIds(bool on)
+{
+  m_impl->core.HandOutNumericSessionIds(on);
+}
+
+void FakeService::EchoLoginInCatalogue(bool on)
+{
+  m_impl->core.EchoLoginInCatalogue(on);
+}
+
 void FakeService::Script(const std::string& function, std::string body, int status,
                          std::string contentType)
 {

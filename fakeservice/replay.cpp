@@ -3,8 +3,11 @@
 
 #include <httplib.h>
 
+#include <json/json.h>
+
 #include <algorithm>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "listener_socket.h"
@@ -34,35 +37,77 @@ std::string MatchKey(const Exchange& request)
     key += '\n' + name + '=' + value;
   return key;
 }
-// The names of the cookies that carried the recorded session id's stand-in.
+
+// The names of the cookies that carried a session's stand-in.
 std::vector<std::string> SessionCookies(const std::optional<std::string>& header)
 {
   std::vector<std::string> names;
-  for (size_t begin = 0; header && begin < header->size();)
-  {
-    const size_t end = std::min(header->find(';', begin), header->size());
-    std::string entry = header->substr(begin, end - begin);
-    entry.erase(0, entry.find_first_not_of(' '));
-    const size_t equals = entry.find('=');
-    if (equals != std::string::npos && entry.substr(equals + 1) == tavro_recording::kSessionMark)
-      names.push_back(entry.substr(0, equals));
-    begin = end + 1;
-  }
+  for (const auto& [name, value] : ParseCookies(header.value_or("")))
+    if (tavro_recording::IsSessionStandIn(value))
+      names.push_back(name);
   return names;
 }
 
-// A sign-in needs no session; any other request needs the one it was recorded with.
-bool CarriesItsSession(const Exchange& recorded, const Exchange& request)
+// The sessions' stand-ins that the request carries where the service reads a session: in the
+// cookies that the recorded exchange carried one in, and in the parameters.
+std::vector<std::string> CarriedSessions(const Exchange& recorded, const Exchange& request)
 {
-  if (tavro_recording::IsSignIn(recorded.function))
-    return true;
-  const std::vector<std::string> sent = SessionCookies(request.cookie);
-  for (const std::string& name : SessionCookies(recorded.cookie))
-    if (std::find(sent.begin(), sent.end(), name) == sent.end())
-      return false;
-  return true;
+  const std::vector<std::string> names = SessionCookies(recorded.cookie);
+  std::vector<std::string> carried;
+  for (const auto& [name, value] : ParseCookies(request.cookie.value_or("")))
+    if (std::find(names.begin(), names.end(), name) != names.end())
+      carried.push_back(value);
+  for (const auto& [key, value] : request.params)
+    carried.push_back(value);
+  return carried;
+}
+
+// The sessions' stand-ins that the recorded exchange carried, in its cookies or its parameters:
+// none when it was made outside a session.
+std::vector<std::string> RecordedSessions(const Exchange& recorded)
+{
+  std::vector<std::string> sessions;
+  for (const auto& [name, value] : ParseCookies(recorded.cookie.value_or("")))
+    if (tavro_recording::IsSessionStandIn(value))
+      sessions.push_back(value);
+  for (const auto& [key, value] : recorded.params)
+    if (tavro_recording::IsSessionStandIn(value))
+      sessions.push_back(value);
+  return sessions;
+}
+
+// The stand-in that an answer hands out, a sign-in's; empty when it hands out none.
+std::string HandedOut(const Exchange& answer)
+{
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  if (!reader->parse(answer.body.data(), answer.body.data() + answer.body.size(), &root, &errors) ||
+      !root.isObject() || !root["sid"].isString() ||
+      !tavro_recording::IsSessionStandIn(root["sid"].asString()))
+    return "";
+  return root["sid"].asString();
 }
 } // namespace
+
+// A request within a session needs the current one; and a recorded exchange of a session that
+// came after it waits for the renewal that the recording made first.
+bool Replay::Admits(const std::vector<std::string>& recorded,
+                    const std::vector<std::string>& carried) const
+{
+  if (recorded.empty())
+    return true;
+  if (m_current.empty() || std::find(carried.begin(), carried.end(), m_current) == carried.end())
+    return false;
+  const auto current = std::find(m_handedOut.begin(), m_handedOut.end(), m_current);
+  return std::none_of(recorded.begin(), recorded.end(),
+                      [&](const std::string& session)
+                      {
+                        const auto at = std::find(m_handedOut.begin(), m_handedOut.end(), session);
+                        return at != m_handedOut.end() && at > current;
+                      });
+}
 
 Replay::Replay(const std::vector<Exchange>& exchanges)
 {
@@ -70,7 +115,13 @@ Replay::Replay(const std::vector<Exchange>& exchanges)
   m_expired.contentType = "application/json";
   m_expired.body = ErrorJson(11, "Session expired");
   for (const Exchange& exchange : exchanges)
+  {
     m_requests[MatchKey(exchange)].exchanges.push_back(exchange);
+    const std::string handed = HandedOut(exchange);
+    if (!handed.empty() &&
+        std::find(m_handedOut.begin(), m_handedOut.end(), handed) == m_handedOut.end())
+      m_handedOut.push_back(handed);
+  }
 }
 
 const Exchange* Replay::Answer(const Exchange& request)
@@ -81,8 +132,14 @@ const Exchange* Replay::Answer(const Exchange& request)
     return nullptr;
   Served& served = found->second;
   const Exchange* answer = &served.exchanges[served.next];
-  if (!CarriesItsSession(*answer, request))
+  // As the service does, a request within a session is served when it carries the current one,
+  // whatever else it carries, and gets code 11 when it carries only one that was replaced. A
+  // sign-in needs none, and the session that its answer hands out is the current one from then.
+  if (!tavro_recording::IsSignIn(answer->function) &&
+      !Admits(RecordedSessions(*answer), CarriedSessions(*answer, request)))
     return &m_expired;
+  const std::string handed = HandedOut(*answer);
+  m_current = handed.empty() ? m_current : handed;
   if (served.next + 1 < served.exchanges.size())
     ++served.next;
   return answer;
@@ -122,7 +179,7 @@ int ServeRecording(const std::string& dir, int port, const sigset_t& stopSignals
                if (replay.IsSessionRefusal(answer))
                {
                  std::lock_guard<std::mutex> lock(logMutex);
-                 std::cerr << "tavro-fake-service: without the recorded session cookie: "
+                 std::cerr << "tavro-fake-service: without the current session: "
                            << RequestText(request) << std::endl;
                }
                if (answer == nullptr)

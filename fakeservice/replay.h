@@ -12,12 +12,15 @@
 namespace tavro_fake
 {
 // Each request is matched by its function and parameters, the sign-in's credentials left out:
-// a sign-in is accepted whatever they are, and its recorded answer hands out the recorded
-// session id, which the add-on sends back. Exchanges of the same request are served in their
-// recorded order, the last one again once they are used up. The service's rule on sessions
-// holds: a request whose recorded exchange carried the session cookie gets the answer of an
-// expired session (error code 11) when it comes without the recorded stand-in, and its turn
-// stays. Thread-safe.
+// a sign-in is accepted whatever they are, and its recorded answer hands out the stand-in of the
+// session it got, which the add-on sends back; that session is the current one from then on.
+// Exchanges of the same request are served in their recorded order, the last one again once
+// they are used up. The service's rule on sessions holds: a request whose recorded exchange was
+// made within a session (a stand-in in its cookies or parameters) is served when it carries the
+// current session's stand-in, in the cookie that the exchange carried one in or in a parameter,
+// and the exchange was not made in a session that the recording got after the current one.
+// Otherwise, a session replaced by a renewal's among them, it gets the answer of an expired
+// session (error code 11), and its turn stays. Thread-safe.
 class Replay
 {
 public:
@@ -39,6 +42,10 @@ private:
   std::mutex m_mutex;
   std::map<std::string, Served> m_requests;
   tavro_recording::Exchange m_expired;
+  bool Admits(const std::vector<std::string>& recorded,
+              const std::vector<std::string>& carried) const;
+  std::string m_current; // the stand-in of the session that the latest sign-in handed out
+  std::vector<std::string> m_handedOut; // the stand-ins, in the order the recording got them
 };
 
 // The request as the line on stderr names it, the credentials' values left out.

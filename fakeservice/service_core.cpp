@@ -31,6 +31,8 @@ Answer ServiceCore::Respond(const Request& request, PathKind kind)
     if (scripted->fault == Fault::ResetMidBody || scripted->fault == Fault::Stall ||
         scripted->fault == Fault::Trickle)
       scripted->body = BuiltIn(request).body;
+    if (scripted->fault == Fault::RedirectWithSession)
+      scripted->body = LiveSessionOf(request);
     return *scripted;
   }
   return BuiltIn(request);
@@ -57,6 +59,18 @@ std::optional<Answer> ServiceCore::Scripted(const std::string& function, bool al
   return std::nullopt;
 }
 
+// The live session id that the request carries under its cookie name; empty when it carries none.
+std::string ServiceCore::LiveSessionOf(const Request& request) const
+{
+  for (const auto& [name, value] : ParseCookies(request.cookie))
+  {
+    const auto session = m_sessions.find(value);
+    if (session != m_sessions.end() && session->second.cookieName == name)
+      return value;
+  }
+  return "";
+}
+
 Answer ServiceCore::BuiltIn(const Request& request)
 {
   if (request.function == "login")
@@ -70,7 +84,7 @@ Answer ServiceCore::BuiltIn(const Request& request)
     return Answer{200, "application/json", R"({"result":"ok"})", Fault::None};
   }
   if (request.function == "channel_list")
-    return ChannelList();
+    return ChannelList(sid);
   if (request.function == "epg")
     return Epg(request);
   if (request.function == "get_url")
@@ -116,8 +130,11 @@ Answer ServiceCore::Login(const Request& request)
       session = session->second.login == account->first ? m_sessions.erase(session) : ++session;
   ++m_sessionCounter;
   std::ostringstream sid;
-  sid << "s" << std::hex << (0x5eed0000ull + m_sessionCounter) << "f"
-      << (m_sessionCounter * 2654435761ull % 0xffffffull);
+  if (m_numericSessionIds)
+    sid << 12345678900ull + m_sessionCounter;
+  else
+    sid << "s" << std::hex << (0x5eed0000ull + m_sessionCounter) << "f"
+        << (m_sessionCounter * 2654435761ull % 0xffffffull);
   m_sessions[sid.str()] = Session{m_cookieName, m_expireAfter, account->first};
   Json::Value root(Json::objectValue);
   root["sid"] = sid.str();
@@ -143,6 +160,18 @@ void ServiceCore::SetCookieName(const std::string& name)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_cookieName = name;
+}
+
+void ServiceCore::HandOutNumericSessionIds(bool on)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_numericSessionIds = on;
+}
+
+void ServiceCore::EchoLoginInCatalogue(bool on)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_echoLogin = on;
 }
 
 void ServiceCore::Queue(const std::string& function, Answer answer)

@@ -57,6 +57,8 @@ public:
   void AddAccount(const std::string& login, const std::string& password);
   void ClearAccounts();
   void SetCookieName(const std::string& name);
+  void HandOutNumericSessionIds(bool on);
+  void EchoLoginInCatalogue(bool on);
   void Queue(const std::string& function, Answer answer);
   void SetAlways(const std::string& function, Answer answer);
   void ClearScripts();
@@ -83,10 +85,11 @@ private:
   };
 
   std::optional<Answer> Scripted(const std::string& function, bool allowFaults);
+  std::string LiveSessionOf(const Request& request) const;
   Answer BuiltIn(const Request& request);
   bool Authenticate(const Request& request, std::string& sid);
   Answer Login(const Request& request);
-  Answer ChannelList() const;
+  Answer ChannelList(const std::string& sid) const;
   Answer Epg(const Request& request) const;
   Answer GetUrl(const Request& request);
   std::time_t Anchor() const;
@@ -98,6 +101,8 @@ private:
   int m_expireAfter = -1;
   int m_sessionsExpired = 0;
   bool m_oneSessionPerAccount = false;
+  bool m_numericSessionIds = false;
+  bool m_echoLogin = false;
   std::string m_cookieName = "TAVROSID";
   std::uint64_t m_sessionCounter = 0;
   std::uint64_t m_tokenCounter = 0;

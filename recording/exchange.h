@@ -12,9 +12,21 @@ namespace tavro_recording
 // The sign-in's credentials, as the "login" and "pass" parameters of "login".
 inline const std::string kLoginMark = "<login>";
 inline const std::string kPasswordMark = "<password>";
-// Every session id the service handed out. It is sent back as a cookie value when a recording
-// is replayed, so it holds nothing that a cookie cannot carry.
-inline const std::string kSessionMark = "RECORDED-SESSION-ID";
+// Each session id that the service handed out, numbered in the order they came: the first is
+// RECORDED-SESSION-1. It is sent back as a cookie value when a recording is replayed, so it holds
+// nothing that a cookie cannot carry. Older recordings hold one stand-in for every session.
+inline std::string SessionStandIn(int number)
+{
+  return "RECORDED-SESSION-" + std::to_string(number);
+}
+inline const std::string kOldSessionStandIn = "RECORDED-SESSION-ID";
+inline bool IsSessionStandIn(const std::string& text)
+{
+  const std::string prefix = "RECORDED-SESSION-";
+  return text == kOldSessionStandIn ||
+         (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
+          text.find_first_not_of("0123456789", prefix.size()) == std::string::npos);
+}
 // The query of a stream address, which often carries a personal token.
 inline const std::string kQueryMark = "<query>";
 // A cookie value that is no session id the service handed out during the recording.

@@ -13,8 +13,6 @@ namespace tavro_recording
 {
 namespace
 {
-const std::vector<std::pair<std::string, std::string>> kNone;
-
 bool ParseJson(const std::string& text, Json::Value& root)
 {
   Json::CharReaderBuilder builder;
@@ -43,17 +41,6 @@ bool ReplaceAll(std::string& text, const std::string& secret, const std::string&
   return replaced;
 }
 
-// The mark of the whole secret that the text is, or the text given otherwise.
-std::string WholeMarked(const std::string& text,
-                        const std::vector<std::pair<std::string, std::string>>& whole,
-                        const std::string& otherwise)
-{
-  for (const auto& [secret, mark] : whole)
-    if (text == secret)
-      return mark;
-  return otherwise;
-}
-
 // A request as its function and parameters in their order.
 std::string RequestKey(const Exchange& request)
 {
@@ -61,11 +48,6 @@ std::string RequestKey(const Exchange& request)
   for (const auto& [name, value] : request.params)
     key += '\n' + name + '=' + value;
   return key;
-}
-
-bool AllDigits(const std::string& text)
-{
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // Percent-encoded with hex digits in either case, with every byte but letters and digits encoded
@@ -96,71 +78,71 @@ std::vector<std::string> EncodedForms(const std::string& text)
   return forms;
 }
 
-// Marks the secrets in every string of the tree, and the whole secrets where a string or a number
-// is one; true when one held any.
-bool ScrubTree(Json::Value& value, const std::vector<std::pair<std::string, std::string>>& secrets,
+// The characters of a UTF-8 text: its bytes but those that continue a character.
+size_t Characters(const std::string& text)
+{
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(),
+                    [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Marks the whole secrets where a string or an integer is one, and the inside ones in every
+// string of the tree; true when one held any.
+bool ScrubTree(Json::Value& value, const std::vector<std::pair<std::string, std::string>>& inside,
                const std::vector<std::pair<std::string, std::string>>& whole)
 {
-  bool changed = false;
   if ((value.isIntegral() && !value.isBool()) || value.isString())
   {
     const std::string text = value.asString(); // an integer in its decimal form
-    for (const auto& list : {&secrets, &whole})
-      for (const auto& [secret, mark] : *list)
-        if (text == secret)
-        {
-          value = mark;
-          return true;
-        }
+    for (const auto& [secret, mark] : whole)
+      if (text == secret)
+      {
+        value = mark;
+        return true;
+      }
   }
+  bool changed = false;
   if (value.isString())
   {
     std::string text = value.asString();
-    for (const auto& [secret, mark] : secrets)
+    for (const auto& [secret, mark] : inside)
       changed = ReplaceAll(text, secret, mark) || changed;
     if (changed)
       value = text;
   }
   else if (value.isArray() || value.isObject())
     for (Json::Value& member : value)
-      changed = ScrubTree(member, secrets, whole) || changed;
+      changed = ScrubTree(member, inside, whole) || changed;
   return changed;
 }
 } // namespace
 
+void Redactor::Note(const std::string& text, const std::string& mark, const std::string& kind)
+{
+  for (const Secret& known : m_secrets)
+    if (known.text == text && known.mark == mark)
+      return;
+  m_secrets.push_back(Secret{text, mark, kind});
+  if (Characters(text) < kShortSecret)
+    return;
+  std::vector<std::string> forms = EncodedForms(text);
+  forms.push_back(text);
+  for (const std::string& form : forms)
+    if (std::find(m_inside.begin(), m_inside.end(), std::make_pair(form, mark)) == m_inside.end())
+      m_inside.emplace_back(form, mark);
+  // The longest first, so that a secret inside another never leaves the rest of that one.
+  std::stable_sort(m_inside.begin(), m_inside.end(),
+                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+}
+
 void Redactor::Learn(const Exchange& raw)
 {
-  const auto note = [this](const std::string& secret, const std::string& mark)
-  {
-    if (secret.empty() || secret == mark)
-      return;
-    std::vector<std::string> forms = EncodedForms(secret);
-    forms.push_back(secret);
-    for (const std::string& form : forms)
-      if (std::find(m_secrets.begin(), m_secrets.end(), std::make_pair(form, mark)) ==
-          m_secrets.end())
-        m_secrets.emplace_back(form, mark);
-    // The longest first, so that a secret inside another never leaves the rest of that one.
-    std::stable_sort(m_secrets.begin(), m_secrets.end(),
-                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-  };
   if (!IsSignInExchange(raw))
     return;
-  // The credentials are marked in their own parameters whatever their length; elsewhere only
-  // from three bytes on, so that a login of one letter leaves the bodies readable. One of
-  // digits only could stand inside channel ids and times. Every one of them is marked where a
-  // whole value or a whole path segment is it, in the sign-in and in the stream address.
   for (const auto& [key, value] : raw.params)
-  {
-    if (key != "login" && key != "pass")
-      continue;
-    const std::string mark = key == "login" ? kLoginMark : kPasswordMark;
-    if (!value.empty() &&
-        std::find(m_whole.begin(), m_whole.end(), std::make_pair(value, mark)) == m_whole.end())
-      m_whole.emplace_back(value, mark);
-    if (!AllDigits(value) && value.size() >= 3)
-      note(value, mark);
-  }
+    if ((key == "login" || key == "pass") && !value.empty())
+      Note(value, key == "login" ? kLoginMark : kPasswordMark,
+           key == "login" ? "the login" : "the password");
   // Where the sign-in's answer sends the add-on is the sign-in still, whatever its path.
   if (!raw.location.empty())
   {
@@ -172,16 +154,9 @@ void Redactor::Learn(const Exchange& raw)
   if (raw.status == 0 || !ParseJson(raw.body, root) || !root.isObject())
     return;
   const Json::Value& sid = root["sid"];
-  if (sid.isString() || sid.isIntegral())
-  {
-    const std::string text = sid.asString(); // an integer in its decimal form
-    // A short id ("7", "42") or one of digits could stand for channel ids and times too, in
-    // bodies and parameters alike: it is marked in the sign-in's answer and the cookies only.
-    if (text.size() >= kLongSession && !AllDigits(text))
-      note(text, kSessionMark);
-    if (!text.empty() && !IsSession(text))
-      m_sessions.push_back(text);
-  }
+  const std::string text = sid.isString() || sid.isIntegral() ? sid.asString() : "";
+  if (!text.empty() && !IsSessionStandIn(text) && SessionMark(text).empty())
+    Note(text, SessionStandIn(++m_sessions), "a session id");
 }
 
 bool Redactor::IsSignInExchange(const Exchange& exchange) const
@@ -190,51 +165,68 @@ bool Redactor::IsSignInExchange(const Exchange& exchange) const
                                                   RequestKey(exchange)) != m_signInHops.end();
 }
 
-bool Redactor::IsSession(const std::string& text) const
+std::vector<std::string> Redactor::ShortSecrets() const
 {
-  return std::find(m_sessions.begin(), m_sessions.end(), text) != m_sessions.end();
+  std::vector<std::string> kinds;
+  for (const Secret& secret : m_secrets)
+    if (Characters(secret.text) < kShortSecret &&
+        std::find(kinds.begin(), kinds.end(), secret.kind) == kinds.end())
+      kinds.push_back(secret.kind);
+  return kinds;
+}
+
+// The stand-in of the session id that the text is; empty when it is none.
+std::string Redactor::SessionMark(const std::string& text) const
+{
+  for (const Secret& secret : m_secrets)
+    if (secret.text == text && IsSessionStandIn(secret.mark))
+      return secret.mark;
+  return "";
+}
+
+// The secrets marked where they stand whole: the short ones in the sign-in's exchanges alone.
+Redactor::Secrets Redactor::WholeSecrets(bool signIn) const
+{
+  Secrets whole;
+  for (const Secret& secret : m_secrets)
+    if (signIn || Characters(secret.text) >= kShortSecret)
+      whole.emplace_back(secret.text, secret.mark);
+  return whole;
 }
 
 Exchange Redactor::Redact(const Exchange& raw) const
 {
-  // A credential of digits only could stand for a channel id or a time anywhere else, and so
-  // could a short session id: they are marked where a whole value is one in the sign-in alone,
-  // and the session ids where a whole path segment is one in any exchange.
-  const bool signIn = IsSignInExchange(raw);
-  const Secrets& values = signIn ? m_whole : kNone;
-  const Secrets segments = SegmentSecrets(signIn);
+  const Secrets whole = WholeSecrets(IsSignInExchange(raw));
   Exchange kept = raw;
-  kept.function = MarkedPath(raw.function, segments);
+  kept.function = MarkedPath(raw.function, whole);
   for (auto& [key, value] : kept.params)
-    value = signIn && key == "login"  ? kLoginMark
-            : signIn && key == "pass" ? kPasswordMark
-                                      : WholeMarked(value, values, Scrubbed(value));
+    key = Scrubbed(key), value = MarkedValue(value, whole);
   if (kept.cookie)
     kept.cookie = MarkedCookie(*kept.cookie);
-  kept.location = MarkedAddress(raw.location, segments, values);
+  kept.location = MarkedAddress(raw.location, whole);
   kept.error = Scrubbed(raw.error);
-  kept.body = signIn ? WithSessionMarked(raw.body) : raw.body;
-  kept.body = ScrubbedBody(kept.body, values);
+  kept.body = ScrubbedBody(raw.body, whole);
   if (raw.function == tavro::api::kGetUrl)
-    kept.body = WithStreamQueryMarked(WithStreamPathMarked(kept.body));
+    kept.body = WithStreamQueryMarked(kept.body);
   return kept;
-}
-
-// Every session id, and with the sign-in's or the stream address's the credentials.
-Redactor::Secrets Redactor::SegmentSecrets(bool withCredentials) const
-{
-  Secrets secrets = withCredentials ? m_whole : Secrets();
-  for (const std::string& session : m_sessions)
-    secrets.emplace_back(session, kSessionMark);
-  return secrets;
 }
 
 std::string Redactor::Scrubbed(const std::string& text) const
 {
   std::string kept = text;
-  for (const auto& [secret, mark] : m_secrets)
+  for (const auto& [secret, mark] : m_inside)
     ReplaceAll(kept, secret, mark);
   return kept;
+}
+
+// A decoded value: the mark of the whole secret it is, or the value with the secrets inside it
+// marked.
+std::string Redactor::MarkedValue(const std::string& value, const Secrets& whole) const
+{
+  for (const auto& [secret, mark] : whole)
+    if (value == secret)
+      return mark;
+  return Scrubbed(value);
 }
 
 // A path with each segment that is a secret, once percent-decoded, marked whole, and the
@@ -247,18 +239,17 @@ std::string Redactor::MarkedPath(const std::string& path, const Secrets& whole) 
     const size_t end = std::min(path.find('/', begin), path.size());
     const std::string segment = path.substr(begin, end - begin);
     const std::string decoded = PercentDecode(segment);
-    const std::string scrubbed = Scrubbed(decoded);
-    kept += WholeMarked(decoded, whole, scrubbed != decoded ? scrubbed : Scrubbed(segment));
+    const std::string marked = MarkedValue(decoded, whole);
+    kept += marked != decoded ? marked : Scrubbed(segment);
     kept += end < path.size() ? "/" : "";
     begin = end + 1;
   }
   return kept;
 }
 
-// An address with its secrets marked: in its path as MarkedPath marks them, and where a query
-// value is one of the whole ones.
-std::string Redactor::MarkedAddress(const std::string& address, const Secrets& segments,
-                                    const Secrets& values) const
+// An address with its secrets marked: in its path as MarkedPath marks them, and in its query's
+// values as MarkedValue does.
+std::string Redactor::MarkedAddress(const std::string& address, const Secrets& whole) const
 {
   const size_t scheme = address.find("://");
   const size_t path = scheme == std::string::npos || address[0] == '/'
@@ -267,7 +258,7 @@ std::string Redactor::MarkedAddress(const std::string& address, const Secrets& s
   const size_t fragment = std::min(address.find('#', path), address.size());
   const size_t query = std::min(address.find('?', path), fragment);
   std::string kept =
-      Scrubbed(address.substr(0, path)) + MarkedPath(address.substr(path, query - path), segments);
+      Scrubbed(address.substr(0, path)) + MarkedPath(address.substr(path, query - path), whole);
   for (size_t begin = query + 1; begin <= fragment && query < fragment;)
   {
     const size_t end = std::min(address.find('&', begin), fragment);
@@ -275,61 +266,32 @@ std::string Redactor::MarkedAddress(const std::string& address, const Secrets& s
     const size_t equals = pair.find('=');
     const std::string value =
         equals == std::string::npos ? "" : PercentDecode(pair.substr(equals + 1));
-    const std::string marked = WholeMarked(value, values, "");
+    const std::string marked = MarkedValue(value, whole);
     kept += (begin == query + 1 ? "?" : "&") +
-            (marked.empty() ? Scrubbed(pair) : Scrubbed(pair.substr(0, equals + 1)) + marked);
+            (marked == value ? Scrubbed(pair) : Scrubbed(pair.substr(0, equals + 1)) + marked);
     begin = end + 1;
   }
   return kept + Scrubbed(address.substr(fragment));
 }
 
-// A get_url answer whose "url" has the secrets that stand as whole segments of its path marked.
-std::string Redactor::WithStreamPathMarked(const std::string& body) const
-{
-  Json::Value root;
-  if (m_whole.empty() && m_sessions.empty())
-    return body;
-  if (!ParseJson(body, root) || !root.isObject() || !root["url"].isString())
-    return body;
-  const std::string url = root["url"].asString();
-  const size_t scheme = url.find("://");
-  const size_t path =
-      scheme == std::string::npos ? 0 : std::min(url.find('/', scheme + 3), url.size());
-  const size_t end = std::min(url.find_first_of("?# ", path), url.size());
-  const std::string marked = MarkedPath(url.substr(path, end - path), SegmentSecrets(true));
-  if (marked == url.substr(path, end - path))
-    return body;
-  root["url"] = url.substr(0, path) + marked + url.substr(end);
-  return CompactJson(root);
-}
-
 // The body with its secrets marked where they stand. When that leaves a JSON body broken (an id
-// sent as a number) or a secret in it (written with escapes), the parsed body is marked and
-// written anew.
+// sent as a number), a secret in it (written with escapes) or a whole value unmarked, the parsed
+// body is marked and written anew; a number is one whole value, never a text.
 std::string Redactor::ScrubbedBody(const std::string& body, const Secrets& whole) const
 {
   const std::string kept = Scrubbed(body);
   Json::Value root;
-  if ((m_secrets.empty() && whole.empty()) || !ParseJson(body, root))
+  if (whole.empty() || !ParseJson(body, root))
     return kept;
   Json::Value check;
-  if (ParseJson(kept, check) && !ScrubTree(check, m_secrets, whole))
+  if (ParseJson(kept, check) && !ScrubTree(check, m_inside, whole))
     return kept;
-  ScrubTree(root, m_secrets, whole);
-  return CompactJson(root);
+  // Nothing in the tree to mark: what the text held stood among a number's digits.
+  return ScrubTree(root, m_inside, whole) ? CompactJson(root) : body;
 }
 
-// A sign-in answer whose "sid" is still a session id, a short one, with the stand-in there.
-std::string Redactor::WithSessionMarked(const std::string& body) const
-{
-  Json::Value root;
-  if (!ParseJson(body, root) || !root.isObject() ||
-      !(root["sid"].isString() || root["sid"].isIntegral()) || !IsSession(root["sid"].asString()))
-    return body;
-  root["sid"] = kSessionMark;
-  return CompactJson(root);
-}
-
+// Every value marked: a session id's with its stand-in, which the replay asks for, any other
+// with kCookieMark.
 std::string Redactor::MarkedCookie(const std::string& header) const
 {
   std::string kept;
@@ -344,10 +306,10 @@ std::string Redactor::MarkedCookie(const std::string& header) const
     const size_t equals = entry.find('=');
     if (!entry.empty())
     {
-      const std::string value = equals == std::string::npos ? "" : entry.substr(equals + 1);
-      const bool session = IsSession(value);
+      const std::string session =
+          SessionMark(equals == std::string::npos ? "" : entry.substr(equals + 1));
       kept += (kept.empty() ? "" : "; ") + Scrubbed(entry.substr(0, equals)) + "=" +
-              (session ? kSessionMark : kCookieMark);
+              (session.empty() ? kCookieMark : session);
     }
     begin = end + 1;
   }

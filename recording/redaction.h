@@ -12,43 +12,52 @@ namespace tavro_recording
 // Learns the secrets from the exchanges as they pass, and rewrites the copies that a recording
 // keeps; what the add-on receives is never touched. Not thread-safe: its user holds one lock
 // over Learn and Redact, so that an exchange is rewritten with every secret learned before it.
+//
+// The secrets are what the add-on sent as such, the login and the password, and each session id
+// that the service handed out. One rule marks them in every exchange: a secret is marked wherever
+// it stands whole (a query value, a path segment, a cookie, a redirect's address, a JSON value of
+// an answer, and so the file's name), and one of kShortSecret characters or more also wherever it
+// stands inside a larger text, in any percent-encoding. A shorter one could be a channel id or a
+// number of the guide as well: it is marked whole in the sign-in's exchanges alone. Every cookie
+// value is marked besides, and a stream address's query.
 class Redactor
 {
 public:
+  static constexpr size_t kShortSecret = 6;
+
   // Takes note of what the exchange shows: the credentials of a sign-in, the session id of its
   // answer, and where its answer sends the add-on, which is the sign-in still. A sign-in is a
   // "login" (at the end of any path too), or a request for the address that one sent it to.
   void Learn(const Exchange& raw);
-  // The exchange as the recording keeps it: the credentials and session ids marked wherever
-  // they appear, in any percent-encoding (path, parameters, cookies, bodies, the file's name
-  // built from the path). A short or numeric session id, or a credential that is short or of
-  // digits only, could stand for a channel id or a time: such an id is marked in the sign-in's
-  // answer, the cookies and wherever a whole path segment is it; such a credential where a whole
-  // value or path segment is it, in the sign-in and in a stream address's path. A stream
-  // address's query is marked, and the cookie's other values too.
+  // The exchange as the recording keeps it.
   Exchange Redact(const Exchange& raw) const;
   // Whether the exchange is a sign-in or a hop that one's answer sent the add-on to.
   bool IsSignInExchange(const Exchange& exchange) const;
+  // What was in play that is shorter than kShortSecret, and so may stand elsewhere in the
+  // recording: "the login", "the password", "a session id"; empty when nothing was.
+  std::vector<std::string> ShortSecrets() const;
 
 private:
-  // The length from which a session id that is not all digits is marked everywhere.
-  static constexpr size_t kLongSession = 8;
-
   using Secrets = std::vector<std::pair<std::string, std::string>>; // the text, its mark
-  bool IsSession(const std::string& text) const;
-  Secrets SegmentSecrets(bool withCredentials) const;
-  std::string WithSessionMarked(const std::string& body) const;
+  struct Secret
+  {
+    std::string text;
+    std::string mark;
+    std::string kind; // as ShortSecrets names it
+  };
+  void Note(const std::string& text, const std::string& mark, const std::string& kind);
+  Secrets WholeSecrets(bool signIn) const;
+  std::string SessionMark(const std::string& text) const;
   std::string Scrubbed(const std::string& text) const;
+  std::string MarkedValue(const std::string& value, const Secrets& whole) const;
   std::string MarkedPath(const std::string& path, const Secrets& whole) const;
-  std::string MarkedAddress(const std::string& address, const Secrets& segments,
-                            const Secrets& values) const;
-  std::string WithStreamPathMarked(const std::string& body) const;
+  std::string MarkedAddress(const std::string& address, const Secrets& whole) const;
   std::string ScrubbedBody(const std::string& body, const Secrets& whole) const;
   std::string MarkedCookie(const std::string& header) const;
 
-  Secrets m_secrets;
-  Secrets m_whole; // every credential, marked where a whole value or path segment is one
-  std::vector<std::string> m_sessions;
+  std::vector<Secret> m_secrets;
+  Secrets m_inside; // each encoded form of each long secret, the longest first
+  int m_sessions = 0;
   std::vector<std::string> m_signInHops; // the requests a sign-in's answer sent the add-on to
 };
 

@@ -18,14 +18,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "api_bounds.h"
 #include "recording_dir.h"
 #include "redaction.h"
 #include "sign_in.h"
-
-// The add-on's bounds, as the build gives them.
-#ifndef TAVRO_CONNECT_TIMEOUT
-#error "the build names the add-on's time bounds"
-#endif
 
 namespace pvrhost_cli
 {
@@ -33,10 +29,11 @@ using tavro_recording::Exchange;
 
 namespace
 {
-// What the proxy takes from upstream, as the add-on bounds its answers: the largest answer it
-// reads (a catalogue), and the longest that one of its calls may last.
-constexpr curl_off_t kMaxAnswerBytes = 8 * 1024 * 1024;
-constexpr long kMaxSeconds = 120;
+// What the proxy takes from upstream, as the shipped add-on bounds its answers: the most that
+// any answer may take, and the add-on's bounds on connecting and on a stall (the shipped
+// build_config.h, which api_bounds.h reads).
+constexpr curl_off_t kMaxAnswerBytes = tavro::kLargestBounds.bytes;
+constexpr long kMaxSeconds = tavro::kLargestBounds.seconds;
 constexpr long kLowSpeedSeconds = TAVRO_LOW_SPEED_TIME;
 constexpr long kConnectSeconds = TAVRO_CONNECT_TIMEOUT;
 const char* const kProxyUser = "pvr-host";
@@ -108,6 +105,20 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* target)
   else if (colon == 8 && strncasecmp(line.c_str(), "Location", 8) == 0)
     exchange.location = value;
   return size * count;
+}
+
+// The closing line's warning that secrets too short to be marked outside the sign-in were in
+// play ("the login and a session id"); empty when none was.
+std::string ShortSecretsWarning(const std::vector<std::string>& kinds)
+{
+  if (kinds.empty())
+    return "";
+  std::string named;
+  for (size_t i = 0; i < kinds.size(); ++i)
+    named += (i == 0 ? "" : i + 1 == kinds.size() ? " and " : ", ") + kinds[i];
+  return "; beware: " + named + (kinds.size() == 1 ? " is" : " are") + " shorter than " +
+         std::to_string(tavro_recording::Redactor::kShortSecret) +
+         " characters and marked in the sign-in alone: read the files before you send them";
 }
 
 // A transfer still waiting upstream when the proxy stops is given up at once.
@@ -262,7 +273,8 @@ CURLcode RecordingProxy::Impl::Forward(const std::string& url, Exchange& raw, bo
   curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME, &connectTime);
   connected = status != 0 || connectTime > 0;
   if (code == CURLE_WRITE_ERROR || code == CURLE_FILESIZE_EXCEEDED)
-    raw.error = "the answer passed the 8 MiB that the add-on reads at most";
+    raw.error = "the answer passed the " + std::to_string(kMaxAnswerBytes / tavro::kMiB) +
+                " MiB that the add-on reads at most";
   else if (code != CURLE_OK)
     raw.error = curl_easy_strerror(code);
   curl_slist_free_all(headers);
@@ -322,7 +334,8 @@ RecordingProxy::~RecordingProxy()
   if (m_impl->dir.empty())
     return;
   std::cerr << "pvr-host: the recording " << m_impl->dir << " holds " << m_impl->written
-            << (m_impl->written == 1 ? " exchange" : " exchanges") << std::endl;
+            << (m_impl->written == 1 ? " exchange" : " exchanges")
+            << ShortSecretsWarning(m_impl->redactor.ShortSecrets()) << std::endl;
 }
 
 int RecordingProxy::Port() const

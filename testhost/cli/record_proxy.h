@@ -21,7 +21,8 @@ public:
   // exchange is kept there; with none, nothing is.
   explicit RecordingProxy(std::string dir);
   // Stops, giving up on what still waits upstream, gives the environment back its route, and,
-  // with a folder, prints the closing line on stderr: the folder and its count of exchanges.
+  // with a folder, prints the closing line on stderr: the folder and its count of exchanges, and
+  // a warning when a secret too short to be marked outside the sign-in was in play.
   ~RecordingProxy();
   RecordingProxy(const RecordingProxy&) = delete;
   RecordingProxy& operator=(const RecordingProxy&) = delete;

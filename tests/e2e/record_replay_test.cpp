@@ -100,10 +100,12 @@ TEST(RecordReplayTest, RecordsASessionWithoutItsSecretsAndReplaysItAlike)
   // What the recording must not hold: the credentials, every id the fake handed out, the
   // stream's token as the add-on received it.
   std::set<std::string> secrets = {kLogin, kPassword, PercentEncoded(kPassword)};
+  std::set<std::string> sessions;
   for (const tavro_fake::Request& request : fake.Requests())
     if (request.cookie.rfind("TAVROSID=", 0) == 0)
-      secrets.insert(request.cookie.substr(9));
-  ASSERT_GE(secrets.size(), 5u) << "two live session ids";
+      sessions.insert(request.cookie.substr(9));
+  ASSERT_GE(sessions.size(), 2u) << "two live session ids";
+  secrets.insert(sessions.begin(), sessions.end());
   const size_t token = live.out.find("?token=");
   ASSERT_NE(token, std::string::npos) << live.out;
   secrets.insert(live.out.substr(token + 1, live.out.find('"', token) - token - 1));
@@ -117,6 +119,14 @@ TEST(RecordReplayTest, RecordsASessionWithoutItsSecretsAndReplaysItAlike)
   ASSERT_TRUE(tavro_recording::ReadRecording(dir, exchanges, error)) << error;
   EXPECT_EQ(e2e::Lines(live.err).back(), "pvr-host: the recording " + dir + " holds " +
                                              std::to_string(exchanges.size()) + " exchanges");
+  // A stand-in of its own for each session, numbered as they came.
+  std::set<std::string> standIns, expected;
+  for (const Exchange& exchange : exchanges)
+    if (exchange.cookie)
+      standIns.insert(*exchange.cookie);
+  for (size_t n = 1; n <= sessions.size(); ++n)
+    expected.insert("TAVROSID=RECORDED-SESSION-" + std::to_string(n));
+  EXPECT_EQ(standIns, expected);
 
   e2e::FakeCommand replay({"--replay", dir});
   ASSERT_GT(replay.Port(), 0);

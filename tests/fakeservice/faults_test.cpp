@@ -28,6 +28,7 @@ TEST_F(FakeServiceTest, EachFaultShowsToTheClientAsIntended)
       {Fault::RefuseConnection, CURLE_GOT_NOTHING, 0},
       {Fault::HttpErrorHtml, CURLE_OK, 500},
       {Fault::Redirect, CURLE_OK, 200},
+      {Fault::RedirectWithSession, CURLE_OK, 200},
       {Fault::RedirectLoop, CURLE_TOO_MANY_REDIRECTS, 302},
       {Fault::HugeBody, CURLE_OK, 200},
       {Fault::HugeChunkedBody, CURLE_OK, 200},
@@ -55,6 +56,12 @@ TEST_F(FakeServiceTest, EachFaultShowsToTheClientAsIntended)
       ASSERT_EQ(fake.Requests().size(), 2u);
       EXPECT_TRUE(fake.Requests()[1].redirected);
       EXPECT_EQ(fake.Requests()[1].cookie, cookie);
+      break;
+    case Fault::RedirectWithSession:
+      EXPECT_EQ(reply.body.size(), catalogueSize);
+      ASSERT_EQ(fake.Requests().size(), 2u);
+      EXPECT_TRUE(fake.Requests()[1].redirected);
+      EXPECT_EQ("TAVROSID=" + fake.Requests()[1].Param("sid"), cookie);
       break;
     case Fault::RedirectLoop:
       EXPECT_EQ(fake.Count("channel_list"), 11) << "the first request and ten redirects";

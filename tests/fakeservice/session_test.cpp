@@ -149,6 +149,23 @@ TEST_F(FakeServiceTest, CookieNameAppliesToLaterLogins)
     EXPECT_EQ(ErrorCode(Call("channel_list", cookie.c_str()).body), 0) << cookie;
 }
 
+// Session ids of digits only, and a catalogue that names the account, for later logins.
+TEST_F(FakeServiceTest, NumericSessionIdsAndTheLoginInTheCatalogueComeWhenAsked)
+{
+  const std::string before = SignIn();
+  EXPECT_FALSE(ParseJson(Call("channel_list", before.c_str()).body).isMember("login"));
+  fake.HandOutNumericSessionIds(true);
+  fake.EchoLoginInCatalogue(true);
+  const std::string after = SignIn();
+  EXPECT_EQ(after.find_first_not_of("0123456789", std::string("TAVROSID=").size()),
+            std::string::npos)
+      << after;
+  const Json::Value catalogue = ParseJson(Call("channel_list", after.c_str()).body);
+  EXPECT_EQ(catalogue["login"], "demo");
+  EXPECT_FALSE(catalogue["groups"].empty());
+  EXPECT_EQ(ErrorCode(Call("channel_list", before.c_str()).body), 0) << "the earlier one lives";
+}
+
 TEST_F(FakeServiceTest, ScriptedAnswersComeFirstInOrderThenTheBuiltInOnes)
 {
   fake.Script("channel_list", R"({"groups":[]})");

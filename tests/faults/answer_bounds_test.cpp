@@ -53,6 +53,21 @@ std::string RealAnswer(Call call, const tavro_fake::FakeService& fake)
   }
 }
 
+// The bounds that the shipped library keeps, as the maintainers' guide gives them: the test's own
+// copy, so that a change to the library's table shows here.
+AnswerBounds ExpectedBounds(Call call)
+{
+  switch (call)
+  {
+  case Call::ChannelList:
+    return {8 * 1024 * 1024, 524288, 120};
+  case Call::Epg:
+    return {1024 * 1024, 65536, 120};
+  default:
+    return {64 * 1024, 4096, 30};
+  }
+}
+
 struct BoundsCase
 {
   const char* name;
@@ -75,7 +90,7 @@ protected:
   std::string Body() const
   {
     const BoundsCase& c = boundsCase();
-    const AnswerBounds& bounds = tavro::BoundsOf(FunctionName(call()));
+    const AnswerBounds bounds = ExpectedBounds(call());
     const size_t values = bounds.values + c.moreValues, bytes = bounds.bytes + c.moreBytes;
     std::string body = c.hostile
                            ? tavro_fake::HostileAnswer(FunctionName(call()),

@@ -20,6 +20,8 @@
 #include "proxy_route.h"
 #include "record_proxy.h"
 #include "recording_dir.h"
+#include "replay.h"
+#include "request_target.h"
 #include "temp_folder.h"
 
 namespace
@@ -124,7 +126,7 @@ TEST_F(RecordProxyTest, KeepsEveryExchangeOfConcurrentRequestsInArrivalOrder)
     ASSERT_EQ(e.params.size(), 2u);
     const std::string query = "cid=" + e.params[0].second + "&day=" + e.params[1].second;
     EXPECT_EQ(e.body, answers[query]) << query;
-    EXPECT_EQ(e.cookie, "TAVROSID=RECORDED-SESSION-ID");
+    EXPECT_EQ(e.cookie, "TAVROSID=RECORDED-SESSION-1");
     seen.insert(query);
   }
   EXPECT_EQ(seen.size(), answers.size());
@@ -168,6 +170,104 @@ TEST_F(RecordProxyTest, PassesOnWhatTheServiceSentAndKeepsAFailureAsSuch)
   EXPECT_EQ(exchanges[3].status, 0);
   EXPECT_FALSE(exchanges[3].error.empty());
 }
+// The session id in a sign-in's answer.
+std::string SessionOf(const Reply& login)
+{
+  const size_t at = login.body.find("\"sid\":\"");
+  return at == std::string::npos ? ""
+                                 : login.body.substr(at + 7, login.body.find('"', at + 7) - at - 7);
+}
+
+// A request as a client sends it to the replay.
+Exchange Request(const std::string& functionAndQuery, const std::string& cookie)
+{
+  Exchange request;
+  tavro_recording::ReadTarget("/v2.0/json/" + functionAndQuery, request);
+  request.cookie = cookie;
+  return request;
+}
+
+// A session that the service ended mid-recording, and its renewal: each session keeps a stand-in
+// of its own, and the replay serves a client that renews as the recorded one did the same
+// answers, while one that goes on with the old session gets the service's code 11.
+TEST_F(RecordProxyTest, KeepsAStandInForEachSessionAndItsReplayCatchesTheOldOne)
+{
+  const std::string dir = NewDir();
+  fake.ExpireSessionsAfter(1);
+  std::vector<std::string> live;
+  std::string first, second;
+  {
+    pvrhost_cli::RecordingProxy proxy(dir);
+    first = SessionOf(Through("login?login=demo&pass=demo"));
+    live.push_back(Through("epg?cid=101&day=010126", ("TAVROSID=" + first).c_str()).body);
+    live.push_back(Through("epg?cid=101&day=020126", ("TAVROSID=" + first).c_str()).body);
+    second = SessionOf(Through("login?login=demo&pass=demo"));
+    live.push_back(Through("epg?cid=101&day=020126", ("TAVROSID=" + second).c_str()).body);
+  }
+  ASSERT_FALSE(first.empty());
+  ASSERT_NE(first, second);
+  ASSERT_NE(live[1].find("\"code\":11"), std::string::npos) << live[1];
+  const std::vector<Exchange> exchanges = Recorded(dir);
+  ASSERT_EQ(exchanges.size(), 5u);
+  const std::vector<std::optional<std::string>> cookies = {
+      std::nullopt, "TAVROSID=RECORDED-SESSION-1", "TAVROSID=RECORDED-SESSION-1", std::nullopt,
+      "TAVROSID=RECORDED-SESSION-2"};
+  for (size_t i = 0; i < exchanges.size(); ++i)
+    EXPECT_EQ(exchanges[i].cookie, cookies[i]) << i;
+  EXPECT_NE(exchanges[3].body.find("RECORDED-SESSION-2"), std::string::npos) << exchanges[3].body;
+
+  struct Step
+  {
+    const char* request;
+    const char* cookie; // the stand-in it carries
+    int live; // the live answer it gets; -1: code 11 from the replay itself; -2: a sign-in's
+  };
+  struct Client
+  {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::string login = "login?login=any&pass=thing";
+  const std::vector<Client> clients = {
+      {"a client that renews",
+       {{login.c_str(), "", -2},
+        {"epg?cid=101&day=010126", "TAVROSID=RECORDED-SESSION-1", 0},
+        {"epg?cid=101&day=020126", "TAVROSID=RECORDED-SESSION-1", 1},
+        {login.c_str(), "", -2},
+        {"epg?cid=101&day=020126", "TAVROSID=RECORDED-SESSION-2", 2}}},
+      {"a client that keeps the old session after the renewal",
+       {{login.c_str(), "", -2},
+        {"epg?cid=101&day=020126", "TAVROSID=RECORDED-SESSION-1", 1},
+        {login.c_str(), "", -2},
+        {"epg?cid=101&day=020126", "TAVROSID=RECORDED-SESSION-1", -1},
+        {"epg?cid=101&day=020126", "TAVROSID=RECORDED-SESSION-1; TAVROSID=RECORDED-SESSION-2", 2}}},
+      {"a client that never renews",
+       {{login.c_str(), "", -2},
+        {"epg?cid=101&day=020126", "TAVROSID=RECORDED-SESSION-1", 1},
+        {"epg?cid=101&day=020126", "TAVROSID=RECORDED-SESSION-1", -1}}},
+  };
+  for (const Client& client : clients)
+  {
+    tavro_fake::Replay replay(exchanges);
+    int step = 0;
+    for (const Step& s : client.steps)
+    {
+      const Exchange* answer = replay.Answer(Request(s.request, s.cookie));
+      ASSERT_NE(answer, nullptr) << client.name << ", step " << step;
+      EXPECT_EQ(replay.IsSessionRefusal(answer), s.live == -1) << client.name << ", " << step;
+      if (s.live == -1)
+      {
+        EXPECT_NE(answer->body.find("\"code\":11"), std::string::npos) << answer->body;
+      }
+      else if (s.live >= 0)
+      {
+        EXPECT_EQ(answer->body, live[static_cast<size_t>(s.live)]) << client.name << ", " << step;
+      }
+      ++step;
+    }
+  }
+}
+
 // With no proxy before it, or for a host that no_proxy names, the proxy sends the request
 // straight to the host it names, as libcurl would have; the route is given back afterwards.
 TEST_F(RecordProxyTest, GoesStraightToTheHostWhenNoProxyStoodInTheWay)

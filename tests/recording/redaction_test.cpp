@@ -26,6 +26,18 @@ Exchange Made(const std::string& function, std::vector<std::pair<std::string, st
   return exchange;
 }
 
+Exchange Redirect(Exchange exchange, const std::string& location)
+{
+  exchange.status = 302;
+  exchange.location = location;
+  return exchange;
+}
+
+Exchange SignIn(const std::string& login, const std::string& password, const std::string& body)
+{
+  return Made("login", {{"login", login}, {"pass", password}}, body);
+}
+
 std::string AllText(const Exchange& e)
 {
   return tavro_recording::ExchangeJson(e);
@@ -50,7 +62,7 @@ TEST(RedactionTest, TheSignInKeepsMarksInPlaceOfItsSecrets)
   SignedIn(&kept);
   EXPECT_EQ(kept.params, (std::vector<std::pair<std::string, std::string>>{
                              {"login", "<login>"}, {"pass", "<password>"}}));
-  EXPECT_EQ(kept.body, R"({"sid":"RECORDED-SESSION-ID","sid_name":"TAVROSID","user":"<login>"})");
+  EXPECT_EQ(kept.body, R"({"sid":"RECORDED-SESSION-1","sid_name":"TAVROSID","user":"<login>"})");
 }
 
 struct LaterCase
@@ -67,12 +79,12 @@ TEST(RedactionTest, LaterExchangesLoseTheSessionIdAndTheStreamQuery)
       {"the cookie, and a parameter that carries the id",
        Made("epg", {{"cid", "101"}, {"token", "x" + kSid}}, R"({"epg":[]})",
             "TAVROSID=" + kSid + "; other=abc"),
-       R"({"epg":[]})", "TAVROSID=RECORDED-SESSION-ID; other=<cookie>"},
+       R"({"epg":[]})", "TAVROSID=RECORDED-SESSION-1; other=<cookie>"},
       {"an empty cookie header", Made("channel_list", {}, R"({"groups":[]})", ""),
        R"({"groups":[]})", ""},
       {"the id in a body, escaped as JSON may write it",
        Made("channel_list", {}, R"({"note":"\u0039f3c2a71e5"})"),
-       R"({"note":"RECORDED-SESSION-ID"})", std::nullopt},
+       R"({"note":"RECORDED-SESSION-1"})", std::nullopt},
       {"a stream address's query, up to its options",
        Made("get_url", {{"cid", "101"}},
             R"({"url":"http/ts://s.tv:8080/live/101/i.ts?token=ab12&u=7 :http-caching=1000"})"),
@@ -84,7 +96,7 @@ TEST(RedactionTest, LaterExchangesLoseTheSessionIdAndTheStreamQuery)
        Made("get_url", {{"cid", "7"}}, R"({"url":"http/ts://s.tv/7"})"),
        R"({"url":"http/ts://s.tv/7"})", std::nullopt},
       {"an answer that is no JSON", Made("get_url", {{"cid", "7"}}, "<html>" + kSid + "</html>"),
-       "<html>RECORDED-SESSION-ID</html>", std::nullopt},
+       "<html>RECORDED-SESSION-1</html>", std::nullopt},
   };
   const tavro_recording::Redactor redactor = SignedIn();
   for (const LaterCase& c : cases)
@@ -102,7 +114,7 @@ TEST(RedactionTest, ACredentialOfTwoBytesIsMarkedOnlyInItsOwnPlace)
   tavro_recording::Redactor redactor;
   const Exchange login = Made("login", {{"login", "10"}, {"pass", "10"}}, R"({"sid":123456})");
   redactor.Learn(login);
-  EXPECT_EQ(redactor.Redact(login).body, R"({"sid":"RECORDED-SESSION-ID"})")
+  EXPECT_EQ(redactor.Redact(login).body, R"({"sid":"RECORDED-SESSION-1"})")
       << "an id sent as a number becomes the mark, a text, which the add-on takes alike";
   EXPECT_EQ(redactor.Redact(Made("epg", {{"cid", "101"}}, "")).params.at(0).second, "101");
 }
@@ -128,7 +140,7 @@ TEST(RedactionTest, ARedirectedSignInLosesItsSecretsToo)
   for (const std::string& secret : {kLogin, kPassword, encoded, kSid})
     EXPECT_EQ(kept.find(secret), std::string::npos) << secret << "\n" << kept;
   EXPECT_NE(kept.find("redirected/login?login=<login>&pass=<password>"), std::string::npos) << kept;
-  EXPECT_NE(kept.find("TAVROSID=RECORDED-SESSION-ID"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("TAVROSID=RECORDED-SESSION-1"), std::string::npos) << kept;
 }
 
 // A redirect's address may spell the credentials in any percent-encoding: a space as '+', hex
@@ -151,10 +163,10 @@ TEST(RedactionTest, CredentialsInAnyPercentEncodingAreMarked)
   }
 }
 
-// A numeric account is common. Its login and password could stand inside channel ids and times,
-// so they are marked in the sign-in alone, where a whole value is one, and the catalogue and the
-// guide stay as they came.
-TEST(RedactionTest, CredentialsOfDigitsOnlyAreMarkedInTheSignInAlone)
+// A short numeric account is common. Its login and password could be channel ids and times, so
+// they are marked in the sign-in alone, where a whole value is one, and the catalogue and the
+// guide stay as they came; the recording names them.
+TEST(RedactionTest, ShortCredentialsAreMarkedInTheSignInAlone)
 {
   tavro_recording::Redactor redactor;
   Exchange redirect = Made("login", {{"login", "100"}, {"pass", "1234"}}, "");
@@ -166,47 +178,75 @@ TEST(RedactionTest, CredentialsOfDigitsOnlyAreMarkedInTheSignInAlone)
     redactor.Learn(raw);
   EXPECT_EQ(redactor.Redact(redirect).location,
             "/v2.0/json/login?login=<login>&pass=<password>&from=1700001234");
-  EXPECT_EQ(redactor.Redact(answer).body, R"({"account":"<login>","sid":"RECORDED-SESSION-ID"})");
+  EXPECT_EQ(redactor.Redact(answer).body, R"({"account":"<login>","sid":"RECORDED-SESSION-1"})");
   const std::string catalogue = R"({"groups":[{"channels":[{"id":"100"},{"id":"1001"}]}]})";
   EXPECT_EQ(redactor.Redact(Made("channel_list", {}, catalogue)).body, catalogue);
   const Exchange epg =
       redactor.Redact(Made("epg", {{"cid", "1001"}}, R"({"ut_start":1700001234})"));
   EXPECT_EQ(epg.params.at(0).second, "1001");
   EXPECT_EQ(epg.body, R"({"ut_start":1700001234})");
+  EXPECT_EQ(redactor.ShortSecrets(), (std::vector<std::string>{"the login", "the password"}));
 }
 
-// A session id of a few bytes, or of digits only, could stand for a channel id or a time: it
-// is marked where it is one for sure, and the catalogue and the guide stay as they came.
-TEST(RedactionTest, AShortOrNumericSessionIdIsMarkedInTheSignInAndTheCookiesOnly)
+// A session id of a few characters could stand for a channel id: it is marked where it is one for
+// sure, and the catalogue and the guide stay as they came.
+TEST(RedactionTest, AShortSessionIdIsMarkedInTheSignInAndTheCookiesOnly)
 {
   const std::string catalogue = R"({"groups":[{"id":"7","channels":[{"id":"101"}]}]})";
   const std::string guide = R"({"epg":[{"ut_start":1767234840,"ut_end":1767240660}]})";
-  for (const std::string sid : {"7", "101", "67234840", "1767234840"})
+  for (const std::string sid : {"7", "101", "47110"})
   {
     tavro_recording::Redactor redactor;
     const Exchange login = Made("login", {{"login", kLogin}, {"pass", kPassword}},
                                 R"({"sid":)" + sid + R"(,"sid_name":"S"})");
     redactor.Learn(login);
-    EXPECT_EQ(redactor.Redact(login).body, R"({"sid":"RECORDED-SESSION-ID","sid_name":"S"})");
+    EXPECT_EQ(redactor.Redact(login).body, R"({"sid":"RECORDED-SESSION-1","sid_name":"S"})");
     const Exchange list = redactor.Redact(Made("channel_list", {}, catalogue, "S=" + sid));
     EXPECT_EQ(list.body, catalogue) << sid;
-    EXPECT_EQ(list.cookie, "S=RECORDED-SESSION-ID") << sid;
+    EXPECT_EQ(list.cookie, "S=RECORDED-SESSION-1") << sid;
     const Exchange epg = redactor.Redact(Made("epg", {{"cid", "101"}}, guide, "S=" + sid));
     EXPECT_EQ(epg.body, guide) << sid;
     EXPECT_EQ(epg.params.at(0).second, "101") << sid;
+    EXPECT_EQ(redactor.ShortSecrets(), std::vector<std::string>{"a session id"}) << sid;
   }
 }
 
-Exchange Redirect(Exchange exchange, const std::string& location)
+// From six characters on, digits or not, a secret is marked wherever it stands whole, in every
+// exchange: the service's redirect that hands the session on in its query, an answer that
+// echoes the login. A number of an answer is one whole value: one that holds a secret among its
+// digits stays.
+TEST(RedactionTest, ASecretOfSixCharactersOrMoreIsMarkedWhereverItStandsWhole)
 {
-  exchange.status = 302;
-  exchange.location = location;
-  return exchange;
-}
-
-Exchange SignIn(const std::string& login, const std::string& password, const std::string& body)
-{
-  return Made("login", {{"login", login}, {"pass", password}}, body);
+  tavro_recording::Redactor redactor;
+  const Exchange login = SignIn("7654321", "135790", R"({"sid":12345678901,"sid_name":"S"})");
+  const Exchange redirect =
+      Redirect(Made("channel_list", {}, "", "S=12345678901"),
+               "http://api.tv/v2.0/json/redirected/channel_list?sid=12345678901");
+  const Exchange moved =
+      Made("redirected/channel_list", {{"sid", "12345678901"}},
+           R"({"login":"7654321","account":7654321,"groups":[{"channels":[{"id":"101"}]}]})",
+           "S=12345678901");
+  const Exchange guide = Made("epg", {{"cid", "101"}, {"token", "135790"}},
+                              R"({"epg":[{"ut_start":1776543210,"ut_end":1765432100}]})");
+  std::string kept;
+  std::vector<Exchange> redacted;
+  for (const Exchange& raw : {login, redirect, moved, guide})
+  {
+    redactor.Learn(raw);
+    redacted.push_back(redactor.Redact(raw));
+    kept += AllText(redacted.back());
+  }
+  EXPECT_EQ(redacted[1].location,
+            "http://api.tv/v2.0/json/redirected/channel_list?sid=RECORDED-SESSION-1");
+  EXPECT_EQ(redacted[2].params.at(0).second, "RECORDED-SESSION-1");
+  EXPECT_EQ(redacted[2].cookie, "S=RECORDED-SESSION-1");
+  EXPECT_EQ(redacted[2].body,
+            R"({"account":"<login>","groups":[{"channels":[{"id":"101"}]}],"login":"<login>"})");
+  EXPECT_EQ(redacted[3].params.at(1).second, "<password>");
+  EXPECT_EQ(redacted[3].body, guide.body);
+  for (const std::string secret : {"12345678901", "\"7654321", ":7654321"})
+    EXPECT_EQ(kept.find(secret), std::string::npos) << secret << "\n" << kept;
+  EXPECT_TRUE(redactor.ShortSecrets().empty());
 }
 
 struct PathCase
@@ -249,12 +289,19 @@ TEST(RedactionTest, NoCredentialOrSessionIdStaysInAPathOrUnderAnotherKey)
         Redirect(Made("channel_list", {}, ""), "/s/" + kSid + "/channel_list"),
         Made("/s/" + kSid + "/channel_list", {}, "{}")},
        {kSid},
-       {R"("function": "/s/RECORDED-SESSION-ID/channel_list")"}},
-      {"a short numeric session id in a path",
+       {R"("function": "/s/RECORDED-SESSION-1/channel_list")"}},
+      {"a numeric session id in a path",
+       {SignIn(kLogin, kPassword, R"({"sid":"12345678901","sid_name":"S"})"),
+        Redirect(Made("channel_list", {}, ""), "/s/12345678901/list"),
+        Made("/s/12345678901/list", {{"cid", "101"}}, "{}")},
+       {"12345678901"},
+       {R"("location": "/s/RECORDED-SESSION-1/list")", R"("cid": "101")",
+        "0003-_s_RECORDED-SESSION-1_list.json"}},
+      {"a short session id outside the sign-in",
        {SignIn(kLogin, kPassword, sid), Redirect(Made("channel_list", {}, ""), "/s/4711/list"),
-        Made("/s/4711/list", {{"cid", "4711"}}, "{}")},
-       {"/4711"},
-       {R"("location": "/s/RECORDED-SESSION-ID/list")", R"("cid": "4711")"}},
+        Made("/s/4711/list", {{"cid", "4711"}}, "{}", "S=4711")},
+       {"=4711"},
+       {R"("location": "/s/4711/list")", R"("cid": "4711")", "S=RECORDED-SESSION-1"}},
       {"a numeric account in a stream address",
        {SignIn("7654321", "135790", sid),
         Made("get_url", {{"cid", "101"}},
@@ -307,16 +354,18 @@ TEST(ReplayTest, MatchesByFunctionAndParametersAndServesInRecordedOrder)
 }
 
 // The service answers a request that lacks its session with code 11, and so does a replay: an
-// add-on that stops sending its cookie gets no recorded answer.
+// add-on that stops sending its cookie gets no recorded answer. A recording of before the
+// sessions were numbered has one stand-in for all of them.
 TEST(ReplayTest, KeepsTheServicesRuleOnSessions)
 {
   const std::string standIn = "TAVROSID=RECORDED-SESSION-ID";
+  const std::string signedIn = R"({"sid":"RECORDED-SESSION-ID","sid_name":"TAVROSID"})";
   Exchange guide = Made("epg", {{"cid", "101"}}, "the guide", standIn);
-  tavro_fake::Replay replay({Made("login", {{"login", "<login>"}}, "signed in", standIn), guide,
+  tavro_fake::Replay replay({Made("login", {{"login", "<login>"}}, signedIn, standIn), guide,
                              Made("get_url", {{"cid", "101"}}, "no cookie was sent")});
   const Exchange* answer = replay.Answer(Made("login", {{"login", "me"}}, ""));
   ASSERT_NE(answer, nullptr);
-  EXPECT_EQ(answer->body, "signed in") << "a sign-in needs no session";
+  EXPECT_EQ(answer->body, signedIn) << "a sign-in needs no session";
   for (const std::optional<std::string>& cookie :
        {std::optional<std::string>(), std::optional<std::string>(""),
         std::optional<std::string>("TAVROSID=9f3c2a71e5"),
