@@ -52,9 +52,12 @@ tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long day)
     return {EpgEntryList()}; // a day that cannot be dated has no guide
   const ParamList params{{"cid", std::to_string(channelId)}, {"day", date}};
   const Answer answer = CallApi(tavro::api::kEpg, params);
-  if (answer.failure != tavro::Failure::None)
+  if (!answer.parsed)
     return {EpgEntryList(), answer.failure};
-  return {tavro::ReadEpgDay(answer.root)};
+  // A body is read whatever its status: the reason stands only for a date that gave nothing.
+  EpgEntryList programmes = tavro::ReadEpgDay(answer.root);
+  const tavro::Failure failure = programmes.empty() ? answer.failure : tavro::Failure::None;
+  return {std::move(programmes), failure};
 }
 
 namespace
