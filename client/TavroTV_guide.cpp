@@ -106,13 +106,16 @@ tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long start, long end
       const long long before = (first - 1) * kSecondsPerDay;
       if (before >= std::numeric_limits<long>::min())
       {
-        EpgEntryList earlier = GetEpg(channelId, static_cast<long>(before)).value;
+        tavro::Outcome<EpgEntryList> dateBefore = GetEpg(channelId, static_cast<long>(before));
+        failure = dateBefore.failure;
+        EpgEntryList& earlier = dateBefore.value;
         KeepOverlapping(earlier, start, end);
         total += earlier.size();
         days.push_back(std::move(earlier));
       }
     }
-    failure = programmes.failure;
+    if (failure == tavro::Failure::None)
+      failure = programmes.failure;
     if (!answered || programmes.value.empty())
       break;
     KeepOverlapping(programmes.value, start, end);

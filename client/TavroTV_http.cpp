@@ -188,6 +188,21 @@ TavroTV::HttpAnswer TavroTV::SendHttpRequest(const std::string& url, const Param
   }
 }
 
+tavro::Failure TavroTV::Reach()
+{
+  const std::atomic<bool>* const stop = tavro::ThreadStop();
+  CurlHandle handle(curl_easy_init());
+  if (!handle || (stop != nullptr && stop->load()))
+    return tavro::Failure::Unreachable;
+  SetSafetyBounds(handle.get(), 0);
+  EndTransferOnStop(handle.get(), stop);
+  curl_easy_setopt(handle.get(), CURLOPT_URL, TAVRO_API_BASE_URL);
+  curl_easy_setopt(handle.get(), CURLOPT_CONNECT_ONLY, 1L);
+  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, long{TAVRO_CONNECT_TIMEOUT});
+  return curl_easy_perform(handle.get()) == CURLE_OK ? tavro::Failure::None
+                                                     : tavro::Failure::Unreachable;
+}
+
 // An answer past its bound is no answer: what arrived is dropped, its memory given back, and
 // returning 0 makes libcurl abort the transfer. On a phone a huge body parsed by jsoncpp gets the
 // media center killed for memory, which is no exception that we could catch.
