@@ -133,4 +133,20 @@ TEST_F(FailureReasonSignInTest, AnAnswerWithABusyStatusIsStillRead)
   EXPECT_NE(signIn.value, nullptr);
   EXPECT_EQ(signIn.failure, Failure::None);
 }
+// A window lacks the programme on air at its start when the date before failed: the window fails
+// with it, though the start's date answered and its programmes are still read.
+TEST_F(FailureReasonSignInTest, AGuideWindowFailsWhenTheDateBeforeFails)
+{
+  const auto signIn = TavroTV::SignIn("demo", "demo");
+  ASSERT_NE(signIn.value, nullptr);
+  constexpr long kStart = 1393977600 + 8 * 3600; // 5 March 2014, 08:00 UTC
+  fake.Script("epg", R"({"epg":[{"progname":"Later","ut_start":)" + std::to_string(kStart + 600) +
+                         R"(,"ut_end":)" + std::to_string(kStart + 1200) + "}]}");
+  fake.ScriptFault("epg", Fault::HttpErrorHtml);
+  const tavro::Outcome<EpgEntryList> guide = signIn.value->GetEpg(101, kStart, kStart + 3600);
+  EXPECT_EQ(guide.failure, Failure::HttpError);
+  ASSERT_EQ(guide.value.size(), 1u);
+  EXPECT_EQ(guide.value[0].Title, "Later");
+  EXPECT_EQ(fake.Count("epg"), 2);
+}
 } // namespace
