@@ -2,11 +2,14 @@
 
     kodi_stage.py BUILD-FOLDER
 
-Runs three sessions against the fake service: a subscriber's (channels, groups, guide, a tune,
-an expiring session, a clean quit), a wrong password, and a service that comes up only after
-Kodi. Prints one line per case; the exit status is 1 when a case failed.
+Runs sessions against the fake service: a subscriber's (channels, groups, guide, a tune, an
+expiring session, a clean quit), a wrong password, a service that comes up only after Kodi, and
+the cases of misbehaving_service.py (a service that fails for a while, the settings, channel
+numbers, an address too long for Kodi). Prints one line per case; the exit status is 1 when a
+case failed.
 """
 import contextlib
+import fnmatch
 import json
 import os
 import signal
@@ -20,11 +23,12 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from kodi_session import Fake, KodiSession, poll  # noqa: E402
+import misbehaving_service  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1])
 FAKE = os.path.join(BUILD, "fakeservice", "tavro-fake-service")
 ZIP = next(os.path.join(BUILD, name) for name in sorted(os.listdir(BUILD))
-           if name.startswith("pvr.tavrotv-kodi20-") and name.endswith(".zip"))
+           if fnmatch.fnmatch(name, "pvr.tavrotv-kodi*-*.zip"))
 CATALOGUE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "catalogue.json")
 REFUSAL = "refused the sign-in"
 NOTIFICATION = "Login to Tavro TV failed."
@@ -264,6 +268,7 @@ CASES = [("subscriber session", subscriber_session, False),
          ("catalogue at scale", catalogue_at_scale, False),
          ("wrong password", wrong_password, False),
          ("service up after Kodi", late_service, False)]
+CASES += misbehaving_service.cases(ZIP, FAKE)
 
 
 def main():
