@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TavroTV.h"
+#include "product_texts.h"
 #include "xbmc_addon_dll.h"
 
 ADDON::CHelper_libXBMC_addon* g_xbmc = nullptr;
@@ -54,7 +55,7 @@ ADDON_STATUS CreateAddon(void* callbacks)
   }
   catch (const AuthFailedException&)
   {
-    g_xbmc->QueueNotification(ADDON::QUEUE_ERROR, "Login to Tavro TV failed.");
+    g_xbmc->QueueNotification(ADDON::QUEUE_ERROR, tavro_frontend::kLoginFailed);
     DeleteHelpers();
     return ADDON_STATUS_PERMANENT_FAILURE;
   }

@@ -4,6 +4,7 @@
 
 #include "TavroTV.h"
 #include "addon.h"
+#include "group_members.h"
 #include "host_text.h"
 #include "tavro_answers.h"
 #include "xbmc_pvr_dll.h"
@@ -52,22 +53,14 @@ void TransferMember(ADDON_HANDLE handle, std::string_view groupName, int channel
   g_pvr->TransferChannelGroupMember(handle, &record);
 }
 
-// The host asks by the group name as it was handed over, which for a long name is its cut: the
-// members are those of every group whose name has that cut. Long names that begin alike share
-// one. A name too short to be a cut is found in the list's index.
+// The host asks by the group name as it was handed over, which for a long name is its cut.
 PVR_ERROR TransferMembers(ADDON_HANDLE handle, const PVR_CHANNEL_GROUP& group)
 {
   const std::string_view asked = FieldText(group.strGroupName);
   const ChannelList& channels = g_tavroTV->GetChannelList().value;
-  if (MayBeCut(asked.size(), sizeof(group.strGroupName)))
-  {
-    for (const TavroChannel& channel : channels)
-      if (FieldCut(channel.GroupName, sizeof(group.strGroupName)) == asked)
-        TransferMember(handle, asked, channel.Id);
-  }
-  else
-    for (const size_t position : channels.MemberPositions(asked))
-      TransferMember(handle, asked, channels[position].Id);
+  for (const size_t position :
+       tavro_frontend::MembersByCutName(channels, asked, sizeof(group.strGroupName)))
+    TransferMember(handle, asked, channels[position].Id);
   return PVR_ERROR_NO_ERROR;
 }
 } // namespace

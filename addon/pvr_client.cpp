@@ -1,9 +1,11 @@
 // The PVR function table and the add-on's identity: fixed answers that depend on nothing.
+#include "product_texts.h"
 #include "xbmc_pvr_dll.h"
+
+using tavro_frontend::kBackendName;
 
 namespace
 {
-const char* const kBackendName = "Tavro TV";
 const char* const kBackendVersion = "0.1.0";
 const char* const kConnectionString = "";
 } // namespace

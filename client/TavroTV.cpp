@@ -107,15 +107,30 @@ tavro::Outcome<std::string> TavroTV::CallApiFunction(const std::string& name,
 
 namespace
 {
-// Why an exchange's body is no answer of the service's. A body that parses is the service's
-// answer whatever its status, and is read as one.
-Failure ReasonOf(bool parsed, long status, Failure exchange)
+// A server error or "too many requests": the service is busy or broken, whatever body came with
+// it (a load balancer's JSON, often). Its body is still read as an answer; the reason tells why a
+// call that finds nothing in it failed, and a sign-in is tried again later.
+bool IsBusyStatus(long status)
 {
-  if (parsed)
-    return Failure::None;
-  if (exchange != Failure::None)
-    return exchange;
-  return status >= 200 && status <= 299 ? Failure::NotServiceJson : Failure::HttpError;
+  return (status >= 500 && status <= 599) || status == 429;
+}
+
+// Why an exchange's body is no answer of the service's. A body that parses is read as the
+// service's answer whatever its status, and says itself whether it is an error.
+Failure ReasonOf(const std::string& name, bool parsed, const Json::Value& root, long status,
+                 Failure exchange)
+{
+  if (!parsed)
+  {
+    if (exchange != Failure::None)
+      return exchange;
+    return status >= 200 && status <= 299 ? Failure::NotServiceJson : Failure::HttpError;
+  }
+  if (IsBusyStatus(status))
+    return Failure::HttpError;
+  if (tavro::IsErrorAnswer(root))
+    return name == tavro::api::kLogin ? Failure::Refused : Failure::ServiceError;
+  return Failure::None;
 }
 } // namespace
 
@@ -138,9 +153,7 @@ TavroTV::Answer TavroTV::CallApi(const std::string& name, const ParamList& param
     exchange = FetchAnswer(url, CurrentSession().cookies, bounds);
     answer.parsed = tavro::ParseJson(exchange.body, answer.root);
   }
-  answer.failure = ReasonOf(answer.parsed, exchange.status, exchange.failure);
-  if (answer.failure == Failure::None && tavro::IsErrorAnswer(answer.root))
-    answer.failure = Failure::Refused;
+  answer.failure = ReasonOf(name, answer.parsed, answer.root, exchange.status, exchange.failure);
   answer.text = std::move(exchange.body);
   return answer;
 }

@@ -61,7 +61,7 @@ public:
   // Every programme of the channel that overlaps the window, gathered date by date from the
   // start's through that of the end's last second, until a date has no guide; the date before
   // the start's too, when the programme on air at the start may have begun on it. The reason is
-  // that of the date that ended the window.
+  // that of the first date that failed, the date before included: the window lacks its programmes.
   tavro::Outcome<EpgEntryList> GetEpg(int channelId, long start, long end);
 
   // The channel's current stream address, or empty when the service gives none.
@@ -71,6 +71,10 @@ public:
   // answer passed its bounds or its time. An answer with error code 11 makes the client sign in
   // again and repeat the call once.
   tavro::Outcome<std::string> CallApiFunction(const std::string& name, const ParamList& params);
+
+  // Whether a connection to the service, or to the proxy before it, can be opened now: None, or
+  // Unreachable. Sends nothing; costs one connect, bounded as every exchange's is.
+  static tavro::Failure Reach();
 
 private:
   // The cookies as they stand, and how many sign-ins, refused ones too, have been made so far.

@@ -52,9 +52,12 @@ tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long day)
     return {EpgEntryList()}; // a day that cannot be dated has no guide
   const ParamList params{{"cid", std::to_string(channelId)}, {"day", date}};
   const Answer answer = CallApi(tavro::api::kEpg, params);
-  if (answer.failure != tavro::Failure::None)
+  if (!answer.parsed)
     return {EpgEntryList(), answer.failure};
-  return {tavro::ReadEpgDay(answer.root)};
+  // A body is read whatever its status: the reason stands only for a date that gave nothing.
+  EpgEntryList programmes = tavro::ReadEpgDay(answer.root);
+  const tavro::Failure failure = programmes.empty() ? answer.failure : tavro::Failure::None;
+  return {std::move(programmes), failure};
 }
 
 namespace
@@ -103,13 +106,16 @@ tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long start, long end
       const long long before = (first - 1) * kSecondsPerDay;
       if (before >= std::numeric_limits<long>::min())
       {
-        EpgEntryList earlier = GetEpg(channelId, static_cast<long>(before)).value;
+        tavro::Outcome<EpgEntryList> dateBefore = GetEpg(channelId, static_cast<long>(before));
+        failure = dateBefore.failure;
+        EpgEntryList& earlier = dateBefore.value;
         KeepOverlapping(earlier, start, end);
         total += earlier.size();
         days.push_back(std::move(earlier));
       }
     }
-    failure = programmes.failure;
+    if (failure == tavro::Failure::None)
+      failure = programmes.failure;
     if (!answered || programmes.value.empty())
       break;
     KeepOverlapping(programmes.value, start, end);

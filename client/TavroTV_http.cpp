@@ -1,4 +1,5 @@
 // One HTTP GET through libcurl, with its own handle and its redirects followed here.
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "answer_bounds.h"
 #include "build_config.h"
 #include "request_text.h"
+#include "stop_scope.h"
 
 namespace
 {
@@ -81,6 +83,35 @@ void SetSafetyBounds(CURL* handle, size_t maxBytes)
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long{TAVRO_LOW_SPEED_TIME});
   // The host is multi-threaded: libcurl must not use signals for its name look-ups.
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+  // A cut exchange's clean-up must not wait for a name look-up that is still running.
+  curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
+#endif
+}
+
+// libcurl calls this often during a transfer, about once a second while nothing moves; a
+// non-zero answer ends the transfer.
+int EndOnStop(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+  return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
+// The thread's stop flag, when it has one, ends the transfer as soon as it is set.
+void EndTransferOnStop(CURL* handle, const std::atomic<bool>* stop)
+{
+  if (stop == nullptr)
+    return;
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &EndOnStop);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, stop);
+}
+
+// True when no connection was made: a connect that timed out leaves the connect time at 0.
+bool NeverConnected(CURL* handle)
+{
+  curl_off_t connectTime = 0;
+  return curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK &&
+         connectTime == 0;
 }
 
 // What is left of the call's time for its next hop, in milliseconds; 0 once it is spent.
@@ -103,6 +134,9 @@ TavroTV::HttpAnswer TavroTV::SendHttpRequest(const std::string& url, const Param
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(bounds.seconds);
   HttpAnswer answer;
   Download download{&answer.body, bounds.bytes};
+  const std::atomic<bool>* const stop = tavro::ThreadStop();
+  if (stop != nullptr && stop->load())
+    return HttpAnswer{std::string(), 0, Failure::Unreachable};
   CurlHandle handle(curl_easy_init());
   if (!handle)
     return HttpAnswer{std::string(), 0, Failure::Unreachable};
@@ -111,6 +145,7 @@ TavroTV::HttpAnswer TavroTV::SendHttpRequest(const std::string& url, const Param
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &TavroTV::CurlWriteData);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &download);
   SetSafetyBounds(handle.get(), bounds.bytes);
+  EndTransferOnStop(handle.get(), stop);
   std::string address = url;
   for (int hop = 0;; ++hop)
   {
@@ -128,9 +163,11 @@ TavroTV::HttpAnswer TavroTV::SendHttpRequest(const std::string& url, const Param
     // A failed transfer leaves what arrived so far; the answer's reader decides what it is.
     const CURLcode result = curl_easy_perform(handle.get());
     // An answer cut at its time, by the deadline or as a stall, is no answer, even when what came
-    // parses: a service that trickles a real answer and then never ends it is no service.
+    // parses: a service that trickles a real answer and then never ends it is no service. With no
+    // connection made in that time, no service could be reached.
     if (result == CURLE_OPERATION_TIMEDOUT)
-      return HttpAnswer{std::string(), answer.status, Failure::PastTime};
+      return HttpAnswer{std::string(), answer.status,
+                        NeverConnected(handle.get()) ? Failure::Unreachable : Failure::PastTime};
     if (download.pastBounds || result == CURLE_FILESIZE_EXCEEDED)
       return HttpAnswer{std::string(), answer.status, Failure::PastBounds};
     answer.status = 0;
@@ -149,6 +186,21 @@ TavroTV::HttpAnswer TavroTV::SendHttpRequest(const std::string& url, const Param
       return HttpAnswer{std::string(), answer.status, Failure::HttpError};
     address = next;
   }
+}
+
+tavro::Failure TavroTV::Reach()
+{
+  const std::atomic<bool>* const stop = tavro::ThreadStop();
+  CurlHandle handle(curl_easy_init());
+  if (!handle || (stop != nullptr && stop->load()))
+    return tavro::Failure::Unreachable;
+  SetSafetyBounds(handle.get(), 0);
+  EndTransferOnStop(handle.get(), stop);
+  curl_easy_setopt(handle.get(), CURLOPT_URL, TAVRO_API_BASE_URL);
+  curl_easy_setopt(handle.get(), CURLOPT_CONNECT_ONLY, 1L);
+  curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, long{TAVRO_CONNECT_TIMEOUT});
+  return curl_easy_perform(handle.get()) == CURLE_OK ? tavro::Failure::None
+                                                     : tavro::Failure::Unreachable;
 }
 
 // An answer past its bound is no answer: what arrived is dropped, its memory given back, and

@@ -12,5 +12,7 @@ tavro::Outcome<std::string> TavroTV::GetUrl(int channelId)
   const Answer answer = CallApi(tavro::api::kGetUrl, params);
   if (!answer.parsed)
     return {std::string(), answer.failure};
-  return {tavro::RewriteStreamUrl(tavro::ReadStreamUrl(answer.root)), answer.failure};
+  std::string url = tavro::RewriteStreamUrl(tavro::ReadStreamUrl(answer.root));
+  const tavro::Failure failure = url.empty() ? answer.failure : tavro::Failure::None;
+  return {std::move(url), failure};
 }

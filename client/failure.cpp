@@ -11,6 +11,8 @@ const char* Describe(Failure failure)
     return "the service answered";
   case Failure::Refused:
     return "the service refused";
+  case Failure::ServiceError:
+    return "the service answered with an error";
   case Failure::Unreachable:
     return "the service could not be reached";
   case Failure::HttpError:

@@ -5,13 +5,16 @@ namespace tavro
 {
 enum class Failure
 {
-  None,           // the service answered with its JSON
-  Refused,        // it answered, and refused: a sign-in without a session, or its error object
-  Unreachable,    // no answer came: no name, no connection, or the transfer broke off
-  HttpError,      // an HTTP error status, a redirect that could not be followed, or too many
+  None,         // the service answered with its JSON
+  Refused,      // it answered the sign-in, and gave no session
+  ServiceError, // it answered another call with its error object, e.g. no guide for a channel
+  Unreachable, // no answer came: no name, no connection within its bound, or the transfer broke off
+  // An HTTP error status with no answer of the service's, a server error or "too many requests"
+  // (5xx, 429) whatever its body, a redirect that could not be followed, or too many.
+  HttpError,
   NotServiceJson, // an answer with a success status that is not the service's JSON
   PastBounds,     // an answer larger than its function's bounds, dropped unread
-  PastTime,       // no whole answer within the call's time
+  PastTime,       // a connection was made, and no whole answer came within the call's time
 };
 
 // A few words for a log line, e.g. "the service could not be reached".

@@ -1,8 +1,22 @@
 // The catalogue as the Kodi front end reads it, from the client's list and its group index.
 #include "catalogue.h"
 
+#include <unordered_set>
+
+#include "group_members.h"
+
 namespace tavro_kodi
 {
+std::vector<ChannelView> ChannelsOf(const ChannelList& channels, bool radio)
+{
+  std::vector<ChannelView> views;
+  std::unordered_set<int> seen;
+  for (size_t position = 0; position < channels.size(); ++position)
+    if (channels[position].IsRadio == radio && seen.insert(channels[position].Id).second)
+      views.push_back(ChannelView{position, static_cast<unsigned int>(views.size() + 1)});
+  return views;
+}
+
 std::vector<GroupView> GroupsOf(const ChannelList& channels)
 {
   std::vector<GroupView> groups;
@@ -16,22 +30,14 @@ std::vector<GroupView> GroupsOf(const ChannelList& channels)
   return groups;
 }
 
-// Kodi copies a group's name into its record byte for byte, cut at nameLimit bytes, and asks
-// by the name as its record kept it: the members of a long name are those of every group whose
-// name begins alike.
-std::vector<MemberView> MembersOf(const ChannelList& channels, std::string_view groupName,
-                                  size_t nameLimit)
+std::vector<MemberView> MembersOf(const ChannelList& channels, std::string_view askedName,
+                                  bool radio, size_t fieldSize)
 {
   std::vector<MemberView> members;
-  if (groupName.size() < nameLimit)
-  {
-    for (const size_t position : channels.MemberPositions(groupName))
-      members.push_back(MemberView{channels[position].Id, channels[position].IsRadio});
-  }
-  else
-    for (const TavroChannel& channel : channels)
-      if (std::string_view(channel.GroupName).substr(0, nameLimit) == groupName)
-        members.push_back(MemberView{channel.Id, channel.IsRadio});
+  for (const size_t position : tavro_frontend::MembersByCutName(channels, askedName, fieldSize))
+    if (channels[position].IsRadio == radio)
+      members.push_back(
+          MemberView{channels[position].Id, static_cast<unsigned int>(members.size() + 1)});
   return members;
 }
 } // namespace tavro_kodi

@@ -1,49 +1,36 @@
-// The sign-in of the Kodi front end and its retries while the service cannot be reached.
+// The sign-in of the Kodi front end, and its tries in the background while the service is out.
 #include "connection.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "TavroTV.h"
+#include "stop_scope.h"
 
 namespace tavro_kodi
 {
 namespace
 {
 // Seconds before each further try: a media box that starts Kodi before its network is up has a
-// network within a minute or two; one whose service is down for longer gets its channels when
-// Kodi restarts the add-on, as a changed setting does. About a quarter of an hour in all.
-constexpr int kRetryDelays[] = {1, 2, 4, 8, 15, 30, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60};
+// network within a minute or two; after that a try every few minutes costs the service nothing,
+// for as long as the box runs.
+constexpr int kRetryDelays[] = {1, 2, 4, 8, 15, 30, 60, 120, 180};
 } // namespace
 
-SignInOutcome OutcomeOf(tavro::Failure failure)
+bool IsRefusal(tavro::Failure failure)
 {
-  if (failure == tavro::Failure::None)
-    return SignInOutcome::SignedIn;
-  return failure == tavro::Failure::Refused ? SignInOutcome::Refused : SignInOutcome::Unreachable;
-}
-
-tavro::Outcome<std::unique_ptr<TavroTV>> Connection::SignIn() const
-{
-  try
-  {
-    return TavroTV::SignIn(m_login, m_password);
-  }
-  catch (...)
-  {
-    return {nullptr, tavro::Failure::Unreachable}; // memory, most likely: worth another try
-  }
+  return failure == tavro::Failure::Refused;
 }
 
 Connection::Connection(std::string login, std::string password, Report report)
     : m_login(std::move(login)), m_password(std::move(password)), m_report(std::move(report))
 {
-  Settle(SignIn());
 }
 
-void Connection::KeepTrying()
+void Connection::Start()
 {
-  if (Outcome() == SignInOutcome::Unreachable && !m_retries.joinable())
-    m_retries = std::thread(&Connection::Retry, this);
+  m_thread = std::thread(&Connection::Run, this);
 }
 
 Connection::~Connection()
@@ -53,47 +40,160 @@ Connection::~Connection()
     m_stopping = true;
   }
   m_wake.notify_all();
-  if (m_retries.joinable())
-    m_retries.join();
+  if (m_thread.joinable())
+    m_thread.join();
+  // The client, when signed in, signs out on this thread, bounded as any call of Kodi's.
 }
 
 std::shared_ptr<TavroTV> Connection::Client() const
 {
   const std::lock_guard<std::mutex> lock(m_mutex);
-  return m_client;
+  return m_out ? nullptr : m_client;
 }
 
-SignInOutcome Connection::Outcome() const
+void Connection::Note(tavro::Failure failure)
 {
-  const std::lock_guard<std::mutex> lock(m_mutex);
-  return m_outcome;
-}
-
-void Connection::Settle(tavro::Outcome<std::unique_ptr<TavroTV>> signIn)
-{
-  const SignInOutcome outcome = OutcomeOf(signIn.failure);
+  if (failure != tavro::Failure::Unreachable)
+    return;
   {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_stopping)
-      return; // the instance is going: Kodi hears nothing more of it
-    m_outcome = outcome;
-    m_client = std::move(signIn.value);
+    if (m_out || !m_client)
+      return;
+    m_out = true;
   }
-  m_report(outcome, signIn.failure);
+  m_wake.notify_all();
+  m_report(ConnectionEvent::ServiceOut, failure);
 }
 
-void Connection::Retry()
+bool Connection::FetchCatalogueAgain()
 {
-  for (int delay : kRetryDelays)
+  bool first = false;
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    first = !m_catalogueWanted;
+    m_catalogueWanted = true;
+  }
+  m_wake.notify_all();
+  return first;
+}
+
+bool Connection::HasWork() const
+{
+  return (!m_client && !m_refused) || m_out || m_catalogueWanted;
+}
+
+void Connection::Run()
+{
+  // Every exchange of this thread, a client's sign-out included, ends once the connection goes:
+  // a session that a cut sign-in may have opened is replaced by the next sign-in.
+  const tavro::StopScope scope(m_stopping);
+  unsigned failedTries = 0;
+  for (;;)
   {
     {
       std::unique_lock<std::mutex> lock(m_mutex);
-      if (m_wake.wait_for(lock, std::chrono::seconds(delay), [this] { return m_stopping; }))
+      m_wake.wait(lock, [this] { return m_stopping || HasWork(); });
+      if (m_stopping)
         return;
     }
-    tavro::Outcome<std::unique_ptr<TavroTV>> signIn = SignIn();
-    if (OutcomeOf(signIn.failure) != SignInOutcome::Unreachable)
-      return Settle(std::move(signIn));
+    if (Try())
+      failedTries = 0;
+    else if (!WaitAfter(failedTries++))
+      return;
   }
+}
+
+bool Connection::WaitAfter(unsigned failedTries)
+{
+  const size_t last = std::size(kRetryDelays) - 1;
+  const int delay = kRetryDelays[std::min<size_t>(failedTries, last)];
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return !m_wake.wait_for(lock, std::chrono::seconds(delay), [this] { return m_stopping.load(); });
+}
+
+bool Connection::Try()
+{
+  bool signedIn = false;
+  bool out = false;
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    signedIn = m_client != nullptr;
+    out = m_out;
+  }
+  if (!signedIn)
+    return TrySignIn();
+  if (out)
+    return TryReach();
+  return TryCatalogue();
+}
+
+bool Connection::TrySignIn()
+{
+  tavro::Outcome<std::unique_ptr<TavroTV>> signIn{nullptr, tavro::Failure::Unreachable};
+  try
+  {
+    signIn = TavroTV::SignIn(m_login, m_password);
+  }
+  catch (...)
+  {
+    // memory, most likely: worth another try
+  }
+  if (m_stopping)
+    return false; // what a cut sign-in gave is dropped, its sign-out cut too
+  const bool refused = IsRefusal(signIn.failure);
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_refused = refused;
+    m_client = std::move(signIn.value);
+  }
+  if (signIn.failure == tavro::Failure::None)
+    m_report(ConnectionEvent::SignedIn, signIn.failure);
+  else
+    m_report(refused ? ConnectionEvent::Refused : ConnectionEvent::NotSignedIn, signIn.failure);
+  return signIn.failure == tavro::Failure::None || refused;
+}
+
+bool Connection::TryReach()
+{
+  if (TavroTV::Reach() != tavro::Failure::None || m_stopping)
+    return false;
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_out = false;
+  }
+  m_report(ConnectionEvent::ServiceBack, tavro::Failure::None);
+  return true;
+}
+
+bool Connection::TryCatalogue()
+{
+  std::shared_ptr<TavroTV> client = Client();
+  if (!client)
+    return false;
+  tavro::Failure failure = tavro::Failure::Unreachable;
+  bool filled = false;
+  try
+  {
+    const tavro::Outcome<const ChannelList&> channels = client->GetChannelList();
+    failure = channels.failure;
+    filled = !channels.value.empty();
+  }
+  catch (...)
+  {
+    // memory, most likely: worth another try
+  }
+  if (m_stopping)
+    return false;
+  if (!filled)
+  {
+    Note(failure);
+    return false;
+  }
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_catalogueWanted = false;
+  }
+  m_report(ConnectionEvent::CatalogueBack, tavro::Failure::None);
+  return true;
 }
 } // namespace tavro_kodi

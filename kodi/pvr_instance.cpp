@@ -5,48 +5,86 @@
 
 #include "TavroTV.h"
 #include "build_config.h"
+#include "product_texts.h"
 #include "request_text.h"
 
 namespace tavro_kodi
 {
-PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance)
-    : CInstancePVRClient(instance),
-      m_connection(
-          kodi::addon::GetSettingString("login"), kodi::addon::GetSettingString("password"),
-          [this](SignInOutcome outcome, tavro::Failure failure) { Report(outcome, failure); })
+namespace
 {
-  m_askAgain = true;
-  m_connection.KeepTrying();
+// The size of the field that holds a stream property's value, its terminating zero included.
+constexpr size_t kStreamValueField = sizeof(PVR_NAMED_VALUE::strValue);
+} // namespace
+
+PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance, std::string login,
+                         std::string password)
+    : CInstancePVRClient(instance),
+      m_connection(std::move(login), std::move(password),
+                   [this](ConnectionEvent event, tavro::Failure failure)
+                   { Report(event, failure); })
+{
+  ConnectionStateChange(tavro::ApiHost(), PVR_CONNECTION_STATE_CONNECTING, "");
+  m_connection.Start();
 }
 
-void PvrInstance::Report(SignInOutcome outcome, tavro::Failure failure)
+void PvrInstance::Report(ConnectionEvent event, tavro::Failure failure)
 {
   const std::string host = tavro::ApiHost();
-  switch (outcome)
+  switch (event)
   {
-  case SignInOutcome::SignedIn:
+  case ConnectionEvent::SignedIn:
     kodi::Log(ADDON_LOG_INFO, "Signed in to Tavro TV at %s", host.c_str());
     ConnectionStateChange(host, PVR_CONNECTION_STATE_CONNECTED, "");
-    if (m_askAgain)
-    {
-      TriggerChannelGroupsUpdate();
-      TriggerChannelUpdate();
-    }
+    // Kodi asked nothing while the instance was connecting, or had errors for answers.
+    TriggerChannelGroupsUpdate();
+    TriggerChannelUpdate();
+    AskGuidesAgain();
     break;
-  case SignInOutcome::Refused:
+  case ConnectionEvent::Refused:
     kodi::Log(ADDON_LOG_ERROR,
               "Tavro TV at %s refused the sign-in; change the login or "
               "password in the add-on's settings",
               host.c_str());
-    kodi::QueueNotification(QUEUE_ERROR, "", "Login to Tavro TV failed.");
+    kodi::QueueNotification(QUEUE_ERROR, "", tavro_frontend::kLoginFailed);
     ConnectionStateChange(host, PVR_CONNECTION_STATE_ACCESS_DENIED, "");
     break;
-  case SignInOutcome::Unreachable:
-    kodi::Log(ADDON_LOG_WARNING, "Tavro TV at %s: %s at sign-in; trying again", host.c_str(),
-              tavro::Describe(failure));
+  case ConnectionEvent::NotSignedIn:
+    if (m_lastSignIn.exchange(failure) != failure)
+    {
+      kodi::Log(ADDON_LOG_WARNING, "Tavro TV at %s: %s at sign-in; trying again", host.c_str(),
+                tavro::Describe(failure));
+      ConnectionStateChange(host, PVR_CONNECTION_STATE_SERVER_UNREACHABLE, "");
+    }
+    break;
+  case ConnectionEvent::ServiceOut:
+    kodi::Log(ADDON_LOG_WARNING,
+              "Tavro TV at %s cannot be reached; requests fail at once until it can again",
+              host.c_str());
     ConnectionStateChange(host, PVR_CONNECTION_STATE_SERVER_UNREACHABLE, "");
     break;
+  case ConnectionEvent::ServiceBack:
+    kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s can be reached again", host.c_str());
+    ConnectionStateChange(host, PVR_CONNECTION_STATE_CONNECTED, "");
+    AskGuidesAgain();
+    break;
+  case ConnectionEvent::CatalogueBack:
+    kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s gives its channels again", host.c_str());
+    TriggerChannelGroupsUpdate();
+    TriggerChannelUpdate();
+    AskGuidesAgain();
+    break;
   }
+}
+
+void PvrInstance::AskGuidesAgain()
+{
+  std::set<int> channels;
+  {
+    const std::lock_guard<std::mutex> lock(m_guidesMutex);
+    channels.swap(m_guidesAgain);
+  }
+  for (const int channelUid : channels)
+    TriggerEpgUpdate(static_cast<unsigned int>(channelUid));
 }
 
 void PvrInstance::NoteChange(tavro::Failure failure)
@@ -55,12 +93,9 @@ void PvrInstance::NoteChange(tavro::Failure failure)
   if (failure == tavro::Failure::None)
   {
     kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s answers again", host.c_str());
-    ConnectionStateChange(host, PVR_CONNECTION_STATE_CONNECTED, "");
     return;
   }
   kodi::Log(ADDON_LOG_WARNING, "Tavro TV at %s: %s", host.c_str(), tavro::Describe(failure));
-  if (failure == tavro::Failure::Unreachable)
-    ConnectionStateChange(host, PVR_CONNECTION_STATE_SERVER_UNREACHABLE, "");
 }
 
 PVR_ERROR PvrInstance::GetCapabilities(kodi::addon::PVRCapabilities& capabilities)
@@ -77,7 +112,7 @@ PVR_ERROR PvrInstance::GetCapabilities(kodi::addon::PVRCapabilities& capabilitie
 
 PVR_ERROR PvrInstance::GetBackendName(std::string& name)
 {
-  name = "Tavro TV";
+  name = tavro_frontend::kBackendName;
   return PVR_ERROR_NO_ERROR;
 }
 
@@ -100,7 +135,8 @@ PVR_ERROR PvrInstance::GetConnectionString(std::string& connection)
 }
 
 // Asked at every tuning, since the service's addresses do not last; the address is never logged,
-// as its query holds the viewer's token.
+// as its query holds the viewer's token. Kodi keeps a property's value in a fixed field: an
+// address that does not fit would be cut into one that does not exist.
 PVR_ERROR
 PvrInstance::GetChannelStreamProperties(const kodi::addon::PVRChannel& channel,
                                         std::vector<kodi::addon::PVRStreamProperty>& properties)
@@ -108,9 +144,18 @@ PvrInstance::GetChannelStreamProperties(const kodi::addon::PVRChannel& channel,
   return WithClient(
       [&](TavroTV& client)
       {
-        const std::string url = Noted(client.GetUrl(static_cast<int>(channel.GetUniqueId())));
+        const unsigned int channelUid = channel.GetUniqueId();
+        const std::string url = Noted(client.GetUrl(static_cast<int>(channelUid)));
         if (url.empty())
           return PVR_ERROR_SERVER_ERROR;
+        if (url.size() >= kStreamValueField)
+        {
+          kodi::Log(ADDON_LOG_ERROR,
+                    "Tavro TV gave channel %u a stream address of %zu bytes, more than Kodi "
+                    "holds (%zu); it is not played",
+                    channelUid, url.size(), kStreamValueField - 1);
+          return PVR_ERROR_SERVER_ERROR;
+        }
         properties.emplace_back(PVR_STREAM_PROPERTY_STREAMURL, url);
         properties.emplace_back(PVR_STREAM_PROPERTY_ISREALTIMESTREAM, "true");
         return PVR_ERROR_NO_ERROR;

@@ -5,9 +5,12 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
+#include "channel_list.h"
 #include "connection.h"
 
 namespace tavro_kodi
@@ -15,8 +18,10 @@ namespace tavro_kodi
 class PvrInstance : public kodi::addon::CInstancePVRClient
 {
 public:
-  // Signs in with the add-on's settings before it returns; see Connection for the retries.
-  explicit PvrInstance(const kodi::addon::IInstanceInfo& instance);
+  // Tells Kodi that it is connecting, and signs in on the connection's thread: Kodi skips the
+  // instance until it is connected, and keeps what it stored. Throws std::system_error when the
+  // thread cannot start.
+  PvrInstance(const kodi::addon::IInstanceInfo& instance, std::string login, std::string password);
 
   PVR_ERROR GetCapabilities(kodi::addon::PVRCapabilities& capabilities) override;
   PVR_ERROR GetBackendName(std::string& name) override;
@@ -37,21 +42,30 @@ public:
                              std::vector<kodi::addon::PVRStreamProperty>& properties) override;
 
 private:
-  // Tells Kodi, its log and, for a refusal, the user.
-  void Report(SignInOutcome outcome, tavro::Failure failure);
+  // Tells Kodi, its log and, for a refusal, the user; has Kodi fetch again what failed.
+  void Report(ConnectionEvent event, tavro::Failure failure);
+  // Has Kodi fetch again, once, the guide of each channel whose guide failed while the service was
+  // out, when it is back: Kodi would otherwise wait for its next guide update, hours later.
+  void AskGuideAgainLater(int channelUid);
+  void AskGuidesAgain();
   // The value of a call's outcome; the log hears when the service's answers change, lost or
   // back, or dropped for their bounds or time: once at the change, not at every request.
   template <typename T> T Noted(tavro::Outcome<T> outcome);
   void NoteChange(tavro::Failure failure);
-  // Runs a request with the client: none while not signed in, and no exception goes back to
-  // Kodi, which would end its process.
+  // Runs a request with the client: none while not signed in or while the service is out, and
+  // no exception goes back to Kodi, which would end its process.
   template <typename Request> PVR_ERROR WithClient(Request request) noexcept;
+  // Runs a request with a catalogue that holds channels (pvr_records.cpp).
+  template <typename Read> PVR_ERROR WithCatalogue(Read read) noexcept;
 
-  // Set once Kodi holds the instance, before any retry: a sign-in after that has Kodi fetch
-  // what it could not before.
-  std::atomic<bool> m_askAgain{false};
   // How the service's last answer went; a request of any thread may change it.
   std::atomic<tavro::Failure> m_lastFailure{tavro::Failure::None};
+  // The last sign-in event told, so that the log hears each failed try's reason once.
+  std::atomic<tavro::Failure> m_lastSignIn{tavro::Failure::None};
+  // The channels whose guide request failed while the service was out or not signed in.
+  std::mutex m_guidesMutex;
+  std::set<int> m_guidesAgain;
+  // Declared last: its thread, which reports to the members above, ends before they go.
   Connection m_connection;
 };
 
@@ -60,6 +74,7 @@ template <typename T> T PvrInstance::Noted(tavro::Outcome<T> outcome)
 {
   if (m_lastFailure.exchange(outcome.failure) != outcome.failure)
     NoteChange(outcome.failure);
+  m_connection.Note(outcome.failure);
   return std::move(outcome.value);
 }
 
@@ -75,4 +90,5 @@ template <typename Request> PVR_ERROR PvrInstance::WithClient(Request request) n
     return PVR_ERROR_FAILED; // what was handed over so far must not pass for the whole
   }
 }
+
 } // namespace tavro_kodi

@@ -3,12 +3,18 @@
 
 #include "TavroTV.h"
 #include "catalogue.h"
+#include "field_cut.h"
 #include "tavro_answers.h"
 
 namespace tavro_kodi
 {
 namespace
 {
+using tavro_frontend::FieldCut;
+
+// The size of Kodi's fields for channel and group names, their terminating zero included.
+constexpr size_t kNameField = PVR_ADDON_NAME_STRING_LENGTH;
+
 // Kodi's guide database matches a programme by its id from one request to the next, and takes 0
 // for "no id". A programme keeps its start, so the start is its id.
 unsigned int BroadcastId(const TavroEpgEntry& entry)
@@ -18,29 +24,46 @@ unsigned int BroadcastId(const TavroEpgEntry& entry)
 }
 } // namespace
 
-PVR_ERROR PvrInstance::GetChannelsAmount(int& amount)
+// A failed or empty catalogue is an error to Kodi, which then keeps the channels it stored, and
+// it is fetched again in the background.
+template <typename Read> PVR_ERROR PvrInstance::WithCatalogue(Read read) noexcept
 {
-  return WithClient(
+  const PVR_ERROR error = WithClient(
       [&](TavroTV& client)
       {
-        amount = static_cast<int>(Noted(client.GetChannelList()).size());
+        const ChannelList& channels = Noted(client.GetChannelList());
+        return channels.empty() ? PVR_ERROR_SERVER_ERROR : read(channels);
+      });
+  if (error == PVR_ERROR_SERVER_ERROR && m_connection.FetchCatalogueAgain())
+    kodi::Log(ADDON_LOG_WARNING,
+              "Tavro TV gave no channels; Kodi keeps those it has, and they are asked again");
+  return error;
+}
+
+PVR_ERROR PvrInstance::GetChannelsAmount(int& amount)
+{
+  return WithCatalogue(
+      [&](const ChannelList& channels)
+      {
+        amount = static_cast<int>(ChannelsOf(channels, false).size() +
+                                  ChannelsOf(channels, true).size());
         return PVR_ERROR_NO_ERROR;
       });
 }
 
 PVR_ERROR PvrInstance::GetChannels(bool radio, kodi::addon::PVRChannelsResultSet& results)
 {
-  return WithClient(
-      [&](TavroTV& client)
+  return WithCatalogue(
+      [&](const ChannelList& channels)
       {
-        for (const TavroChannel& channel : Noted(client.GetChannelList()))
+        for (const ChannelView& view : ChannelsOf(channels, radio))
         {
-          if (channel.IsRadio != radio)
-            continue;
+          const TavroChannel& channel = channels[view.position];
           kodi::addon::PVRChannel record;
           record.SetUniqueId(static_cast<unsigned int>(channel.Id));
           record.SetIsRadio(channel.IsRadio);
-          record.SetChannelName(channel.Name);
+          record.SetChannelNumber(view.number);
+          record.SetChannelName(std::string(FieldCut(channel.Name, kNameField)));
           record.SetIconPath(tavro::IconAddress(channel.IconPath));
           results.Add(record);
         }
@@ -52,11 +75,11 @@ PVR_ERROR PvrInstance::GetChannels(bool radio, kodi::addon::PVRChannelsResultSet
 // radio groups.
 PVR_ERROR PvrInstance::GetChannelGroupsAmount(int& amount)
 {
-  return WithClient(
-      [&](TavroTV& client)
+  return WithCatalogue(
+      [&](const ChannelList& channels)
       {
         amount = 0;
-        for (const GroupView& group : GroupsOf(Noted(client.GetChannelList())))
+        for (const GroupView& group : GroupsOf(channels))
           amount += int(group.hasTv) + int(group.hasRadio);
         return PVR_ERROR_NO_ERROR;
       });
@@ -64,14 +87,14 @@ PVR_ERROR PvrInstance::GetChannelGroupsAmount(int& amount)
 
 PVR_ERROR PvrInstance::GetChannelGroups(bool radio, kodi::addon::PVRChannelGroupsResultSet& results)
 {
-  return WithClient(
-      [&](TavroTV& client)
+  return WithCatalogue(
+      [&](const ChannelList& channels)
       {
-        for (const GroupView& group : GroupsOf(Noted(client.GetChannelList())))
+        for (const GroupView& group : GroupsOf(channels))
           if (radio ? group.hasRadio : group.hasTv)
           {
             kodi::addon::PVRChannelGroup record;
-            record.SetGroupName(group.name);
+            record.SetGroupName(std::string(FieldCut(group.name, kNameField)));
             record.SetIsRadio(radio);
             results.Add(record);
           }
@@ -79,35 +102,49 @@ PVR_ERROR PvrInstance::GetChannelGroups(bool radio, kodi::addon::PVRChannelGroup
       });
 }
 
-// A mixed group is in both lists; each list's group holds the channels of its own kind.
+// A mixed group is in both lists; each list's group holds the channels of its own kind. Kodi asks
+// by the name as it stored it, which for a long name is the cut handed over.
 PVR_ERROR PvrInstance::GetChannelGroupMembers(const kodi::addon::PVRChannelGroup& group,
                                               kodi::addon::PVRChannelGroupMembersResultSet& results)
 {
-  return WithClient(
-      [&](TavroTV& client)
+  return WithCatalogue(
+      [&](const ChannelList& channels)
       {
         const std::string name = group.GetGroupName();
-        for (const MemberView& member :
-             MembersOf(Noted(client.GetChannelList()), name, PVR_ADDON_NAME_STRING_LENGTH - 1))
-          if (member.isRadio == group.GetIsRadio())
-          {
-            kodi::addon::PVRChannelGroupMember record;
-            record.SetGroupName(name);
-            record.SetChannelUniqueId(static_cast<unsigned int>(member.id));
-            results.Add(record);
-          }
+        for (const MemberView& member : MembersOf(channels, name, group.GetIsRadio(), kNameField))
+        {
+          kodi::addon::PVRChannelGroupMember record;
+          record.SetGroupName(name);
+          record.SetChannelUniqueId(static_cast<unsigned int>(member.id));
+          record.SetChannelNumber(member.number);
+          results.Add(record);
+        }
         return PVR_ERROR_NO_ERROR;
       });
 }
 
+// A window that lacks any date's programmes is an error, so that Kodi keeps the guide it has; an
+// empty guide that the service gave is an answer. A channel whose guide could not be asked while
+// the service was out is asked again once it is back.
 PVR_ERROR PvrInstance::GetEPGForChannel(int channelUid, time_t start, time_t end,
                                         kodi::addon::PVREPGTagsResultSet& results)
 {
-  return WithClient(
+  bool asked = false;
+  const PVR_ERROR error = WithClient(
       [&](TavroTV& client)
       {
-        for (const TavroEpgEntry& entry :
-             Noted(client.GetEpg(channelUid, static_cast<long>(start), static_cast<long>(end))))
+        asked = true;
+        tavro::Outcome<EpgEntryList> guide =
+            client.GetEpg(channelUid, static_cast<long>(start), static_cast<long>(end));
+        const tavro::Failure failure = guide.failure;
+        const EpgEntryList programmes = Noted(std::move(guide));
+        if (failure != tavro::Failure::None)
+        {
+          if (failure == tavro::Failure::Unreachable)
+            AskGuideAgainLater(channelUid);
+          return PVR_ERROR_SERVER_ERROR;
+        }
+        for (const TavroEpgEntry& entry : programmes)
         {
           kodi::addon::PVREPGTag tag;
           tag.SetUniqueBroadcastId(BroadcastId(entry));
@@ -119,5 +156,14 @@ PVR_ERROR PvrInstance::GetEPGForChannel(int channelUid, time_t start, time_t end
         }
         return PVR_ERROR_NO_ERROR;
       });
+  if (!asked && error == PVR_ERROR_SERVER_ERROR) // not signed in, or the service is out
+    AskGuideAgainLater(channelUid);
+  return error;
+}
+
+void PvrInstance::AskGuideAgainLater(int channelUid)
+{
+  const std::lock_guard<std::mutex> lock(m_guidesMutex);
+  m_guidesAgain.insert(channelUid);
 }
 } // namespace tavro_kodi

@@ -106,7 +106,7 @@ begin tsan
 echo "=== tsan build ==="
 cmake -S "$root" -B "$root/out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TSAN=ON \
   -DTAVRO_LOW_SPEED_TIME=2 -DTAVRO_CONNECT_TIMEOUT=2 >/dev/null
-cmake --build "$root/out/tsan" -j"$jobs" --target concurrency_tests recording_tests
+cmake --build "$root/out/tsan" -j"$jobs" --target concurrency_tests recording_tests kodi_parts_tests
 echo "=== tsan tests ==="
 TSAN_OPTIONS=halt_on_error=1 \
   ctest --test-dir "$root/out/tsan" --output-on-failure -L "concurrency|recording" --timeout 120

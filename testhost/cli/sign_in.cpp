@@ -43,6 +43,14 @@ std::string MediaType(const std::string& contentType)
   return type.empty() ? "no content type" : type;
 }
 
+// A server error or "too many requests" is no answer of the service's whatever its body holds,
+// as the add-on reads it: a load balancer sends its own JSON with them. Another status that
+// carries the service's JSON is read as its body says.
+bool IsBusy(int status)
+{
+  return (status >= 500 && status <= 599) || status == 429;
+}
+
 std::string Answer(const SignInSeen& signIn)
 {
   return "HTTP " + std::to_string(signIn.status) + ", " + MediaType(signIn.contentType) + ", " +
@@ -82,7 +90,7 @@ ExitStatus SignInFailure(const SignInSeen& signIn, const std::string& route, std
     message = "no answer to the sign-in within the add-on's time bound" + from;
   else if (signIn.status == 0)
     message = "the connection closed with no answer to the sign-in (" + signIn.error + ")" + from;
-  else if (signIn.status < 200 || signIn.status > 299)
+  else if (IsBusy(signIn.status) || ((signIn.status < 200 || signIn.status > 299) && !signIn.json))
     message =
         "the sign-in got an HTTP error, not the service's answer (" + Answer(signIn) + ")" + from;
   else if (!signIn.error.empty())

@@ -5,6 +5,7 @@
 
 #include "exchange.h"
 #include "exit_status.h"
+#include "product_texts.h"
 
 namespace pvrhost_cli
 {
@@ -26,12 +27,13 @@ struct SignInSeen
 SignInSeen ObserveSignIn(const tavro_recording::Exchange& raw, bool unreachable, bool timedOut);
 
 // The notification that the add-on queues for every failed sign-in.
-inline constexpr const char* kLoginFailed = "Login to Tavro TV failed.";
+inline constexpr const char* kLoginFailed = tavro_frontend::kLoginFailed;
 
 // The line for a refused sign-in.
 std::string SignInRefused();
 // The status and one line for a create whose sign-in the proxy saw: 4 only when the service
-// answered in JSON with a success status and gave no session, 3 for every other fault of the
-// service or the road to it. route describes where the add-on's requests go.
+// answered in JSON, with a status that is no server error nor 429, and gave no session; 3 for
+// every other fault of the service or the road to it. route describes where the add-on's requests
+// go.
 ExitStatus SignInFailure(const SignInSeen& signIn, const std::string& route, std::string& message);
 } // namespace pvrhost_cli

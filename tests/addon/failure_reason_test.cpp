@@ -27,7 +27,18 @@ const Answering kAnswerings[] = {
      Failure::NotServiceJson},
     {"error_object",
      [](auto& fake, auto& f) { fake.Script(f, R"({"error":{"code":3,"message":"Not allowed"}})"); },
-     Failure::Refused},
+     Failure::ServiceError},
+    // A load balancer's JSON with a busy status is no answer of the service's, nor a refusal.
+    {"server_error_with_json",
+     [](auto& fake, auto& f) { fake.Script(f, R"({"message":"Service Unavailable"})", 503); },
+     Failure::HttpError},
+    {"too_many_requests_with_an_error_object",
+     [](auto& fake, auto& f) { fake.Script(f, R"({"error":{"code":3}})", 429); },
+     Failure::HttpError},
+    // Another status carrying the service's JSON is read as its body says.
+    {"client_error_with_an_error_object",
+     [](auto& fake, auto& f) { fake.Script(f, R"({"error":{"code":12}})", 403); },
+     Failure::ServiceError},
     {"empty_reply", [](auto& fake, auto& f) { fake.ScriptFault(f, Fault::RefuseConnection); },
      Failure::Unreachable},
     {"reset_mid_body", [](auto& fake, auto& f) { fake.ScriptFault(f, Fault::ResetMidBody); },
@@ -44,12 +55,18 @@ class FailureReasonTest : public ServiceTest, public ::testing::WithParamInterfa
 {
 };
 
+// The service's error object is the refusal at the sign-in, and an error of its own elsewhere.
+Failure AtSignIn(Failure failure)
+{
+  return failure == Failure::ServiceError ? Failure::Refused : failure;
+}
+
 TEST_P(FailureReasonTest, OfTheSignIn)
 {
   GetParam().set(fake, "login");
   const tavro::Outcome<std::unique_ptr<TavroTV>> signIn = TavroTV::SignIn("demo", "demo");
   EXPECT_EQ(signIn.value, nullptr);
-  EXPECT_EQ(signIn.failure, GetParam().failure);
+  EXPECT_EQ(signIn.failure, AtSignIn(GetParam().failure));
   EXPECT_EQ(fake.Count("logout"), 0) << "a client without a session signed out";
 }
 
@@ -97,11 +114,23 @@ TEST_F(FailureReasonSignInTest, NoServiceIsUnreachableAndAnAnsweredSignInIsNone)
 {
   test_support::RouteRequestsToPort(tavro_fake::FakeService::UnusedLoopbackPort());
   EXPECT_EQ(TavroTV::SignIn("demo", "demo").failure, Failure::Unreachable);
+  // A connection that is never accepted within its bound is no service either, not a slow one.
+  test_support::RouteRequestsToPort(tavro_fake::FakeService::UnansweredLoopbackPort());
+  EXPECT_EQ(TavroTV::SignIn("demo", "demo").failure, Failure::Unreachable);
 
   RouteRequestsTo(fake);
   const auto signIn = TavroTV::SignIn("demo", "demo");
   ASSERT_NE(signIn.value, nullptr);
   EXPECT_EQ(signIn.failure, Failure::None);
   EXPECT_EQ(signIn.value->GetGroupList().failure, Failure::None);
+}
+// A busy status changes only the reason of a call that finds nothing: a body that holds an answer
+// is still read as one.
+TEST_F(FailureReasonSignInTest, AnAnswerWithABusyStatusIsStillRead)
+{
+  fake.Script("login", R"({"sid":"abc","sid_name":"TAVROSID"})", 503);
+  const auto signIn = TavroTV::SignIn("demo", "demo");
+  EXPECT_NE(signIn.value, nullptr);
+  EXPECT_EQ(signIn.failure, Failure::None);
 }
 } // namespace

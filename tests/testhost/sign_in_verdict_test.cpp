@@ -36,6 +36,15 @@ TEST_F(PvrHostTest, ARefusedCreateIsAResultWithItsNotificationAndTheSessionsStat
   EXPECT_EQ(unreachable.err.rfind("pvr-host: create: cannot reach the Tavro TV service at ", 0), 0u)
       << unreachable.err;
   EXPECT_NE(unreachable.out.find("destroy: "), std::string::npos) << unreachable.out;
+
+  // No connection within its bound is out of reach too, not a slow answer.
+  const ProcessResult unanswered = test_support::RunToEnd(
+      PVR_HOST_PATH, WithAddon({"--setting", "login=demo", "--setting", "password=demo", "create"}),
+      {{"http_proxy",
+        "http://127.0.0.1:" + std::to_string(tavro_fake::FakeService::UnansweredLoopbackPort())}});
+  EXPECT_EQ(unanswered.status, 3) << unanswered.err;
+  EXPECT_EQ(unanswered.err.rfind("pvr-host: create: cannot reach the Tavro TV service at ", 0), 0u)
+      << unanswered.err;
 }
 
 // The add-on answers 6 for every failed sign-in; what pvr-host saw of it on the wire tells a
@@ -56,9 +65,15 @@ TEST_F(PvrHostTest, ARefusalIsToldFromABrokenServiceByTheSignInsAnswer)
            std::to_string(html.size()) + " bytes) from the Tavro TV service at "},
       {"a server error", [](auto& s) { s.ScriptFault("login", tavro_fake::Fault::HttpErrorHtml); },
        3, "the sign-in got an HTTP error, not the service's answer (HTTP 500, text/html, "},
-      {"JSON with an error status",
-       [](auto& s) { s.Script("login", R"({"error":{"code":12}})", 403); }, 3,
-       "the sign-in got an HTTP error, not the service's answer (HTTP 403, application/json, "},
+      {"a server error with JSON",
+       [](auto& s) { s.Script("login", R"({"message":"Service Unavailable"})", 503); }, 3,
+       "the sign-in got an HTTP error, not the service's answer (HTTP 503, application/json, "},
+      {"the service's error object with too many requests",
+       [](auto& s) { s.Script("login", R"({"error":{"code":3}})", 429); }, 3,
+       "the sign-in got an HTTP error, not the service's answer (HTTP 429, application/json, "},
+      {"the service's error object with a client error status",
+       [](auto& s) { s.Script("login", R"({"error":{"code":12}})", 403); }, 4,
+       "the Tavro TV service refused the sign-in"},
       {"text", [](auto& s) { s.Script("login", "welcome", 200, "text/plain; charset=utf-8"); }, 3,
        "the sign-in got an answer that is not the service's JSON (HTTP 200, text/plain, 7 bytes) "
        "from the Tavro TV service at "},
