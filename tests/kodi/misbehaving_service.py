@@ -40,7 +40,7 @@ def catalogue_of(names, *extra):
 
 
 def numbers_of(catalogue):
-    """Each kind's channel numbers, and each group's member numbers, as the service orders them."""
+    """Each kind's channel numbers in the service's order, and each group's members by kind."""
     numbers = {"tv": {}, "radio": {}}
     members = {}
     for group in catalogue["groups"]:
@@ -48,8 +48,7 @@ def numbers_of(catalogue):
             kind = "tv" if channel["is_video"] else "radio"
             uid = int(channel["id"])
             numbers[kind].setdefault(uid, len(numbers[kind]) + 1)
-            own = members.setdefault((kind, group["name"]), {})
-            own.setdefault(uid, len(own) + 1)
+            members.setdefault((kind, group["name"]), set()).add(uid)
     return numbers, members
 
 
@@ -188,9 +187,10 @@ class Stage:
                 shown = listed_as(session, kind, numbers[kind])
                 got = {uid: c["channelnumber"] for uid, c in shown.items()}
                 assert got == numbers[kind], f"{kind}: {got} against {numbers[kind]}"
+                assert list(shown) == sorted(got, key=got.get), f"{kind}: {list(shown)}"
                 for (member_kind, name), expected in members.items():
                     if member_kind == kind:
-                        check_members(session, kind, name, expected)
+                        check_members(session, kind, name, expected, numbers[kind])
 
     def fresh_install(self):
         """No settings yet: no request, and the notification that asks for them."""
@@ -206,8 +206,10 @@ class Stage:
             tv = listed_as(session, "tv", {101})
             session.rpc.call("Player.Open", {"item": {"channelid": tv[101]["channelid"]}})
             streams = lambda: [r for r in fake.requests() if r.startswith("/live/")]  # noqa: E731
-            poll("the tune's outcome", lambda: streams() or (
-                "get_url" in fake.requests() and "returned an error" in session.log()), timeout=30)
+            poll("the tune's outcome", lambda: streams() or any(
+                "GetChannelStreamProperties" in line and "returned an error" in line
+                for line in session.log().splitlines()), timeout=30)
+            assert "get_url" in fake.requests(), fake.requests()
             assert not streams(), f"Kodi asked for a cut address: {streams()}"
 
 
@@ -219,21 +221,25 @@ def group_id(session, kind, name):
     return poll(f"{kind} group {name}", found, timeout=20)
 
 
-def check_members(session, kind, name, expected):
+def check_members(session, kind, name, members, numbers):
+    """Kodi 20 lists a group in the order of its channels' numbers, whatever numbers its members
+    carry, and shows those numbers unless told to count each group from 1."""
     group = group_id(session, kind, name)
-    shown = listed_as(session, kind, expected, group, timeout=20)
+    shown = listed_as(session, kind, members, group, timeout=20)
+    in_order = sorted(members, key=numbers.get)
+    assert list(shown) == in_order, f"{kind} group {name}: {list(shown)} against {in_order}"
     got = {uid: c["channelnumber"] for uid, c in shown.items()}
-    assert got == expected, f"{kind} group {name}: {got} against {expected}"
+    assert got == {uid: numbers[uid] for uid in members}, f"{kind} group {name}: {got}"
 
 
 def cases(zip_path, fake_binary):
     """The stage's rows: name, case, and whether the case is expected to fail for now."""
     stage = Stage(zip_path, fake_binary)
     return [("channels kept while the catalogue fails", stage.channels_kept_while_catalogue_fails,
-             True),
-            ("busy service at sign-in", stage.busy_sign_in, True),
-            ("quit while a sign-in trickles", stage.quit_while_sign_in_trickles, True),
-            ("password mended in the settings", stage.mended_password, True),
-            ("channel numbers in the service's order", stage.numbers_follow_catalogue, True),
-            ("fresh install without settings", stage.fresh_install, True),
-            ("stream address too long for Kodi", stage.address_too_long, True)]
+             False),
+            ("busy service at sign-in", stage.busy_sign_in, False),
+            ("quit while a sign-in trickles", stage.quit_while_sign_in_trickles, False),
+            ("password mended in the settings", stage.mended_password, False),
+            ("channel numbers in the service's order", stage.numbers_follow_catalogue, False),
+            ("fresh install without settings", stage.fresh_install, False),
+            ("stream address too long for Kodi", stage.address_too_long, False)]
