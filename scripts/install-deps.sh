@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given package-set names need, skipping those present;
 # with --list, prints them instead, one line, for a Debian root to be made with.
-#   install-deps.sh [--list] build|kodi-build|test|demo|armhf|fuzz|browser|kodi|kodi-armhf ...
+#   install-deps.sh [--list] build|kodi-build|test|demo|armhf|fuzz|browser|kodi|kodi-armhf|roots ...
 # libcurl is the GnuTLS build, Kodi's own: Debian's two libcurl development packages conflict, so
 # every set names the same one, or each apt-get would remove what the last one installed.
 set -euo pipefail
 
 packages_for() {
   case "$1" in
-    build) echo "cmake g++ pkg-config libcurl4-gnutls-dev libjsoncpp-dev libcpp-httplib-dev libtinyxml2-dev" ;;
+    build) echo "cmake make g++ pkg-config libcurl4-gnutls-dev libjsoncpp-dev libcpp-httplib-dev libtinyxml2-dev" ;;
     test) echo "googletest libgtest-dev libgmock-dev libbenchmark-dev zip unzip python3" ;;
     demo) echo "" ;;
     armhf) echo "crossbuild-essential-armhf qemu-user libcurl4-gnutls-dev:armhf libjsoncpp-dev:armhf libgtest-dev:armhf libgmock-dev:armhf libcpp-httplib-dev:armhf libtinyxml2-dev:armhf" ;;
@@ -17,6 +17,7 @@ packages_for() {
     kodi-build) echo "kodi-addons-dev" ;;
     kodi) echo "kodi kodi-addons-dev xvfb libgl1-mesa-dri xauth sqlite3 iproute2 python3" ;;
     kodi-armhf) echo "kodi-addons-dev:armhf" ;;
+    roots) echo "mmdebstrap debian-archive-keyring" ;;
     *) echo "install-deps.sh: unknown package set '$1'" >&2; exit 2 ;;
   esac
 }

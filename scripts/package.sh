@@ -15,7 +15,7 @@ echo "package.sh: the zips, each with one folder pvr.tavrotv/ for \"Install from
 for zip in "$build"/pvr.tavrotv-*.zip; do
   [[ -e $zip ]] || continue
   case "$(basename "$zip")" in
-    *-kodi20-*) what="Kodi 20 (PVR API 8.2.0)" ;;
+    *-kodi-*) what="Kodi 20 and 21 (PVR API 8.2.0)" ;;
     *-android-*) what="XBMC on Android (PVR API 1.6.0)" ;;
     *) what="XBMC on Linux (PVR API 1.6.0)" ;;
   esac

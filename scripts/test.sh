@@ -2,14 +2,17 @@
 # Installs what is missing, then builds and runs the whole test suite: a normal build, a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer that halts on the first error, the
 # concurrency suite built with ThreadSanitizer, the fuzzers for a bounded time, the suite
-# cross-built for 32-bit ARM under qemu-user, the guide page in headless Chromium, and the Kodi 20
-# add-on inside Debian's Kodi. The normal build also makes the add-ons' zips. The last line names the stages that passed, and what was
-# skipped and why.
-#   test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi]
+# cross-built for 32-bit ARM under qemu-user, the guide page in headless Chromium, the Kodi
+# add-on inside Debian's Kodi, and Debian 13 in roots of its own: the normal suite built there, and
+# the Kodi zip built here inside Debian 13's Kodi 21. The normal build also makes the add-ons'
+# zips. The last line names the stages that passed, and what was skipped and why.
+#   test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi] [--no-debian13]
 # --no-armhf leaves out the stage that adds the armhf architecture to dpkg and installs the
 # cross compiler, qemu-user and the :armhf packages; --no-fuzz the one that installs clang;
 # --no-browser the one that installs Chromium, Node.js and npm, and puppeteer-core from npm;
-# --no-kodi the one that installs Debian's Kodi 20 and Xvfb and runs the Kodi add-on in them.
+# --no-kodi the one that installs Debian's Kodi 20 and Xvfb and runs the Kodi add-on in them;
+# --no-debian13 the one that installs mmdebstrap and makes Debian 13 roots in a cache folder kept
+# between runs (scripts/debian-root.sh), which needs root and unshare.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -19,13 +22,15 @@ fuzz=yes
 armhf=yes
 browser=yes
 kodi=yes
+debian13=yes
 for option in "$@"; do
   case "$option" in
     --no-fuzz) fuzz=no ;;
     --no-armhf) armhf=no ;;
     --no-browser) browser=no ;;
     --no-kodi) kodi=no ;;
-    *) echo "test.sh: unknown option $option (test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi])" >&2; exit 2 ;;
+    --no-debian13) debian13=no ;;
+    *) echo "test.sh: unknown option $option (test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi] [--no-debian13])" >&2; exit 2 ;;
   esac
 done
 
@@ -143,12 +148,25 @@ else
   skipped+=("the browser stage (--no-browser)")
 fi
 
-# The Kodi 20 add-on inside Debian's Kodi, driven through its JSON-RPC (scripts/test-kodi.sh).
+# The Kodi add-on inside Debian's Kodi, driven through its JSON-RPC (scripts/test-kodi.sh).
 if [[ $kodi == yes ]]; then
   begin kodi
-  echo "=== the Kodi 20 add-on in Kodi ==="
+  echo "=== the Kodi add-on in Kodi ==="
   bash scripts/test-kodi.sh "$root/out/normal"
   pass
 else
   skipped+=("the kodi stage (--no-kodi)")
+fi
+
+# Debian 13 from this Debian 12 machine (scripts/test-debian13.sh): the normal suite built in a
+# Debian 13 root, and the Kodi zip of the normal build in a root that holds only Kodi 21.
+if [[ $debian13 == no ]]; then
+  skipped+=("the debian13 stage (--no-debian13)")
+elif ((EUID != 0)) || ! command -v unshare >/dev/null; then
+  skipped+=("the debian13 stage (its roots and namespaces need root and unshare)")
+else
+  begin debian13
+  echo "=== Debian 13: the suite, and the Kodi zip in Kodi 21 ==="
+  bash scripts/test-debian13.sh "$root/out/normal"
+  pass
 fi
