@@ -154,7 +154,8 @@ class Stage:
 
     def quit_while_sign_in_trickles(self):
         """Kodi quits at once while a retry's sign-in trickles, long before its own bound."""
-        with self.run(catalogue_of(["One"]), "--fail", "login:503:1",
+        # A sign-in that failed with an error page is tried again, whatever a 503 gives.
+        with self.run(catalogue_of(["One"]), "--fail", "login:html500:1",
                       "--fail", "login:trickle") as (session, fake, _):
             poll("a retry's sign-in", lambda: fake.requests().count("login") >= 2, timeout=60)
             # The sign-in's own bound is 30 s: a quit that waits for it fails this bound.
