@@ -19,7 +19,7 @@ const char* kUsage =
     "                          [--account LOGIN:PASSWORD]... [--seed N] [--expire-after N]\n"
     "                          [--anchor UNIXTIME] [--cookie-name NAME]\n"
     "                          [--one-session-per-account] [--fail FUNCTION:ANSWER[:LIMIT]]...\n"
-    "                          [--stream-address-bytes N]\n"
+    "                          [--trickle BYTES:MILLISECONDS] [--stream-address-bytes N]\n"
     "       tavro-fake-service [--port N] --replay DIR   (serves a recording of pvr-host "
     "--record)\n"
     "  --port N                    0 (the default) picks a free port; a port in use is refused\n"
@@ -46,6 +46,8 @@ const char* kUsage =
     "                              next N requests) or Ns (every request for N seconds from the\n"
     "                              first); the function's failures take turns in the order given,\n"
     "                              and one without a limit answers once those are over, for ever\n"
+    "  --trickle BYTES:MILLISECONDS  a trickle's pace (default 2:1000): faster than a client's\n"
+    "                              rule on a stalled transfer, it lasts to the call's own bound\n"
     "  --stream-address-bytes N    get_url's addresses, their player options aside, padded in\n"
     "                              their token to N bytes\n"
     "The first line of output is port=N. SIGINT or SIGTERM stops it, and it writes a line per\n"
@@ -76,6 +78,8 @@ struct Options
   bool oneSessionPerAccount = false;
   std::vector<Failure> failures;
   long long streamAddressBytes = 0;
+  int trickleBytes = 2;
+  int trickleMilliseconds = 1000;
 };
 
 const std::map<std::string, tavro_fake::Fault> kFailureFaults = {
@@ -124,16 +128,30 @@ bool ParseFailure(const std::string& text, Failure& failure)
   return true;
 }
 
+bool ParsePace(const std::string& text, Options& options)
+{
+  const auto colon = text.find(':');
+  long long bytes = 0, milliseconds = 0;
+  if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), bytes) ||
+      !ParseNumber(text.substr(colon + 1), milliseconds) || bytes < 1 || bytes > 65536 ||
+      milliseconds < 1 || milliseconds > 60000)
+    return false;
+  options.trickleBytes = static_cast<int>(bytes);
+  options.trickleMilliseconds = static_cast<int>(milliseconds);
+  return true;
+}
+
 bool Fail(const std::string& message)
 {
   std::cerr << "tavro-fake-service: " << message << "\n";
   return false;
 }
 
-const std::set<std::string> kValueOptions = {
-    "--port",         "--bind",        "--catalogue", "--guide",
-    "--account",      "--seed",        "--anchor",    "--replay",
-    "--expire-after", "--cookie-name", "--fail",      "--stream-address-bytes"};
+const std::set<std::string> kValueOptions = {"--port",        "--bind",    "--catalogue",
+                                             "--guide",       "--account", "--seed",
+                                             "--anchor",      "--replay",  "--expire-after",
+                                             "--cookie-name", "--fail",    "--stream-address-bytes",
+                                             "--trickle"};
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
@@ -179,6 +197,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
       options.cookieName = value;
     else if (flag == "--fail" && ParseFailure(value, failure))
       options.failures.push_back(failure);
+    else if (flag == "--trickle" && ParsePace(value, options))
+      continue;
     else if (flag == "--stream-address-bytes" && numeric && number >= 0 && number <= 1 << 20)
       options.streamAddressBytes = number;
     else
@@ -265,6 +285,7 @@ bool Configure(const Options& options, tavro_fake::FakeService& fake)
   fake.ExpireSessionsAfter(options.expireAfter);
   fake.KeepOneSessionPerAccount(options.oneSessionPerAccount);
   fake.SetRequestLog(LogRequest);
+  fake.SetTrickle(options.trickleBytes, options.trickleMilliseconds);
   fake.SetStreamAddressBytes(static_cast<std::size_t>(options.streamAddressBytes));
   for (const Failure& failure : options.failures)
     AddFailure(failure, fake);

@@ -90,6 +90,8 @@ TEST(CommandTest, RefusesBadOptionsAndFilesBeforeItStarts)
       {{"--fail", "login:418"}, "bad option --fail login:418"},
       {{"--fail", "login:503:0s"}, "bad option --fail login:503:0s"},
       {{"--fail", ":trickle"}, "bad option --fail :trickle"},
+      {{"--trickle", "100"}, "bad option --trickle 100"},
+      {{"--trickle", "0:250"}, "bad option --trickle 0:250"},
       {{"--catalogue", dir + "/none.json"}, "--catalogue " + dir + "/none.json: no such file"},
       {{"--catalogue", dir}, "--catalogue " + dir + ": cannot be read"},
       {{"--catalogue", dir + "/not-json.json"},

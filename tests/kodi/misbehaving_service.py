@@ -154,9 +154,11 @@ class Stage:
 
     def quit_while_sign_in_trickles(self):
         """Kodi quits at once while a retry's sign-in trickles, long before its own bound."""
-        # A sign-in that failed with an error page is tried again, whatever a 503 gives.
+        # A sign-in that failed with an error page is tried again, whatever a 503 gives. The
+        # trickle passes the client's rule on a stalled transfer (100 bytes a second over 10 s)
+        # and stays below its sign-in's 64 KiB, so that only its 30 s bound would end it.
         with self.run(catalogue_of(["One"]), "--fail", "login:html500:1",
-                      "--fail", "login:trickle") as (session, fake, _):
+                      "--fail", "login:trickle", "--trickle", "100:250") as (session, fake, _):
             poll("a retry's sign-in", lambda: fake.requests().count("login") >= 2, timeout=60)
             # The sign-in's own bound is 30 s: a quit that waits for it fails this bound.
             status = session.quit(timeout=10)
