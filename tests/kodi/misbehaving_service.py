@@ -9,6 +9,7 @@ import json
 import os
 import tempfile
 
+import kodi_session
 from kodi_session import Fake, KodiSession, poll
 from kodi_settings import (OK_DIALOG, current_window, enable_setter, install_setter,
                            press_ok_on_dialog, set_settings)
@@ -160,8 +161,10 @@ class Stage:
         with self.run(catalogue_of(["One"]), "--fail", "login:html500:1",
                       "--fail", "login:trickle", "--trickle", "100:250") as (session, fake, _):
             poll("a retry's sign-in", lambda: fake.requests().count("login") >= 2, timeout=60)
-            # The sign-in's own bound is 30 s: a quit that waits for it fails this bound.
-            status = session.quit(timeout=10)
+            # The sign-in's own bound is 30 s of real time, under emulation too: however much the
+            # stage stretches its bounds for a slow Kodi, the quit's stays well below it.
+            factor = getattr(kodi_session, "BOUNDS_FACTOR", 1.0)
+            status = session.quit(timeout=min(10 * factor, 20) / factor)
             assert status == 0, f"Kodi quit with status {status}"
 
     def mended_password(self):
