@@ -23,7 +23,10 @@ PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance, std::string
                    [this](ConnectionEvent event, tavro::Failure failure)
                    { Report(event, failure); })
 {
-  ConnectionStateChange(tavro::ApiHost(), PVR_CONNECTION_STATE_CONNECTING, "");
+  // No "connecting" state is told before the first sign-in ends: Kodi 20 ignores a client that
+  // starts in that state until it is connected, and its PVR manager then waits, showing none of
+  // the channels it stored, for as long as the service is out. Kodi's calls in the meantime get
+  // errors, so that it keeps what it stored, and the sign-in has it fetch them again.
   m_connection.Start();
 }
 

@@ -18,9 +18,8 @@ namespace tavro_kodi
 class PvrInstance : public kodi::addon::CInstancePVRClient
 {
 public:
-  // Tells Kodi that it is connecting, and signs in on the connection's thread: Kodi skips the
-  // instance until it is connected, and keeps what it stored. Throws std::system_error when the
-  // thread cannot start.
+  // Signs in on the connection's thread, so that Kodi's PVR start goes on at once. Throws
+  // std::system_error when the thread cannot start.
   PvrInstance(const kodi::addon::IInstanceInfo& instance, std::string login, std::string password);
 
   PVR_ERROR GetCapabilities(kodi::addon::PVRCapabilities& capabilities) override;

@@ -28,15 +28,17 @@ unsigned int BroadcastId(const TavroEpgEntry& entry)
 // it is fetched again in the background.
 template <typename Read> PVR_ERROR PvrInstance::WithCatalogue(Read read) noexcept
 {
+  bool failed = false;
   const PVR_ERROR error = WithClient(
       [&](TavroTV& client)
       {
         const ChannelList& channels = Noted(client.GetChannelList());
-        return channels.empty() ? PVR_ERROR_SERVER_ERROR : read(channels);
+        failed = channels.empty();
+        return failed ? PVR_ERROR_SERVER_ERROR : read(channels);
       });
-  if (error == PVR_ERROR_SERVER_ERROR && m_connection.FetchCatalogueAgain())
+  if (failed && m_connection.FetchCatalogueAgain())
     kodi::Log(ADDON_LOG_WARNING,
-              "Tavro TV gave no channels; Kodi keeps those it has, and they are asked again");
+              "Tavro TV gave no channels; Kodi keeps those it has until it does");
   return error;
 }
 

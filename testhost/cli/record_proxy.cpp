@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
@@ -38,7 +39,11 @@ namespace
 constexpr curl_off_t kMaxAnswerBytes = 8 * 1024 * 1024;
 constexpr long kMaxSeconds = 120;
 constexpr long kLowSpeedSeconds = TAVRO_LOW_SPEED_TIME;
-constexpr long kConnectSeconds = TAVRO_CONNECT_TIMEOUT;
+// The add-on gives up on a proxy that sends nothing for its stall time; a connect upstream ends a
+// second before that, so that a service that takes no connection is judged as one out of reach,
+// as the add-on judges it when it connects itself, and not as a slow answer.
+constexpr long kConnectSeconds =
+    std::max(1L, std::min<long>(TAVRO_CONNECT_TIMEOUT, TAVRO_LOW_SPEED_TIME - 1));
 const char* const kProxyUser = "pvr-host";
 
 // A token that no other local process can guess: the add-on alone learns it, from http_proxy.

@@ -74,10 +74,11 @@ protected:
   std::vector<std::pair<ConnectionEvent, Failure>> events;
 };
 
-// A sign-in whose answer trickles lasts its whole bound of 30 s; going does not wait for it, and
-// no session that it may have opened is signed out.
+// A sign-in whose answer trickles, too fast to count as stalled, lasts its whole bound of 30 s;
+// going does not wait for it, and no session that it may have opened is signed out.
 TEST_F(ConnectionTest, GoingCutsASignInThatTrickles)
 {
+  fake.SetTrickle(20, 100);
   fake.ScriptFaultAlways("login", Fault::Trickle);
   auto connection = Connect();
   const auto deadline = std::chrono::steady_clock::now() + kGuard;
