@@ -79,13 +79,18 @@ class Stage:
         self.zip = zip_path
         self.fake_binary = fake_binary
 
+    def fake(self, work, catalogue, *fake_args):
+        """The fake serving the catalogue, with its files and log in the folder work."""
+        path = os.path.join(work, "catalogue.json")
+        with open(path, "w", encoding="utf-8") as file:
+            json.dump(catalogue, file, ensure_ascii=False)
+        return Fake(self.fake_binary, work, "--catalogue", path, *fake_args)
+
     @contextlib.contextmanager
     def run(self, catalogue, *fake_args, login="demo", password="demo", setter=False):
+        """Kodi with the add-on enabled, against a fake that serves the catalogue."""
         with tempfile.TemporaryDirectory() as work:
-            path = os.path.join(work, "catalogue.json")
-            with open(path, "w", encoding="utf-8") as file:
-                json.dump(catalogue, file, ensure_ascii=False)
-            fake = Fake(self.fake_binary, work, "--catalogue", path, *fake_args)
+            fake = self.fake(work, catalogue, *fake_args)
             session = None
             try:
                 session = KodiSession(self.zip, fake.port, login, password)
@@ -101,14 +106,6 @@ class Stage:
                     session.stop()
                 fake.stop()
 
-    def restart_fake(self, work, fake, catalogue, *fake_args):
-        """The fake stopped, and another started with the catalogue and arguments."""
-        fake.stop()
-        path = os.path.join(work, "catalogue.json")
-        with open(path, "w", encoding="utf-8") as file:
-            json.dump(catalogue, file, ensure_ascii=False)
-        return Fake(self.fake_binary, work, "--catalogue", path, *fake_args)
-
     def channels_kept_while_catalogue_fails(self):
         """Stored channels stay while the catalogue fails; a gained one comes once it answers."""
         names = ["Zulu", "Alpha", "Mike"]
@@ -116,8 +113,9 @@ class Stage:
             stored = listed_as(session, "tv", {101, 102, 103})
             status = session.quit()
             assert status == 0, f"Kodi quit with status {status}"
-            fake = self.restart_fake(work, fake, catalogue_of(names, "Gained"),
-                                     "--fail", "channel_list:html500:4s")
+            fake.stop()
+            fake = self.fake(work, catalogue_of(names, "Gained"),
+                             "--fail", "channel_list:html500:4s")
             try:
                 session.proxy_port = fake.port
                 session.start()
@@ -136,7 +134,7 @@ class Stage:
                     if "channel_list" in fake.requests():
                         while_failing.append(now)
                     return None
-                poll("the gained channel, once the catalogue answers", kept_until_gained,
+                poll("gained channel once the catalogue answers", kept_until_gained,
                      timeout=60)
                 assert while_failing, "no look at Kodi's channels while the catalogue failed"
                 assert fake.requests().count("channel_list") >= 2, fake.requests()
@@ -160,7 +158,7 @@ class Stage:
         # and stays below its sign-in's 64 KiB, so that only its 30 s bound would end it.
         with self.run(catalogue_of(["One"]), "--fail", "login:html500:1",
                       "--fail", "login:trickle", "--trickle", "100:250") as (session, fake, _):
-            poll("a retry's sign-in", lambda: fake.requests().count("login") >= 2, timeout=60)
+            poll("second sign-in", lambda: fake.requests().count("login") >= 2, timeout=60)
             # The sign-in's own bound is 30 s of real time, under emulation too: however much the
             # stage stretches its bounds for a slow Kodi, the quit's stays well below it.
             factor = getattr(kodi_session, "BOUNDS_FACTOR", 1.0)
@@ -212,7 +210,7 @@ class Stage:
             tv = listed_as(session, "tv", {101})
             session.rpc.call("Player.Open", {"item": {"channelid": tv[101]["channelid"]}})
             streams = lambda: [r for r in fake.requests() if r.startswith("/live/")]  # noqa: E731
-            poll("the tune's outcome", lambda: streams() or any(
+            poll("outcome of the tune", lambda: streams() or any(
                 "GetChannelStreamProperties" in line and "returned an error" in line
                 for line in session.log().splitlines()), timeout=30)
             assert "get_url" in fake.requests(), fake.requests()
@@ -228,8 +226,8 @@ def group_id(session, kind, name):
 
 
 def check_members(session, kind, name, members, numbers):
-    """Kodi 20 lists a group in the order of its channels' numbers, whatever numbers its members
-    carry, and shows those numbers unless told to count each group from 1."""
+    """Kodi (20 and 21) lists a group in the order of its channels' numbers, whatever numbers its
+    members carry, and shows those numbers unless told to count each group from 1."""
     group = group_id(session, kind, name)
     shown = listed_as(session, kind, members, group, timeout=20)
     in_order = sorted(members, key=numbers.get)
