@@ -93,9 +93,13 @@ Answer ServiceCore::GetUrl(const Request& request)
   char token[24];
   std::snprintf(token, sizeof token, "%08llx",
                 static_cast<unsigned long long>(0xabc12300ull + ++m_tokenCounter));
+  std::string address =
+      "http/ts://stream.tavro.tv:8080/live/" + std::to_string(cid) + "/index.ts?token=" + token;
+  // Signed addresses of some services carry tokens of a kilobyte and more.
+  if (address.size() < m_streamAddressBytes)
+    address.append(m_streamAddressBytes - address.size(), 'x');
   Json::Value root(Json::objectValue);
-  root["url"] = "http/ts://stream.tavro.tv:8080/live/" + std::to_string(cid) +
-                "/index.ts?token=" + token + " :http-caching=1000 :no-http-reconnect";
+  root["url"] = address + " :http-caching=1000 :no-http-reconnect";
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
   return Json200(Json::writeString(writer, root));
@@ -126,6 +130,12 @@ void ServiceCore::SetCatalogue(std::string json)
   std::lock_guard<std::mutex> lock(m_mutex);
   m_catalogueJson = std::move(json);
   m_channelIds = std::move(ids);
+}
+
+void ServiceCore::SetStreamAddressBytes(std::size_t bytes)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_streamAddressBytes = bytes;
 }
 
 void ServiceCore::SetGuideAnchor(std::time_t now)

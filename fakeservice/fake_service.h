@@ -103,6 +103,11 @@ public:
                     std::string contentType = "application/json");
   void ScriptFault(const std::string& function, Fault fault);
   void ScriptFaultAlways(const std::string& function, Fault fault);
+  // Queued as the two above, but the answer serves every request of the function for `seconds`
+  // from its first use, and only then gives way to the next: a service out for a while.
+  void ScriptFor(const std::string& function, int seconds, std::string body, int status,
+                 std::string contentType = "application/json");
+  void ScriptFaultFor(const std::string& function, Fault fault, int seconds);
   // The next request of the function, to whatever host it went, is redirected to `location`.
   // Requests reach the fake through http_proxy, so any host name in it comes back here.
   void ScriptRedirect(const std::string& function, std::string location);
@@ -128,6 +133,8 @@ public:
   void SetGuideAnchor(std::time_t now); // "today" of the built-in guide; default: the clock
   void SetSeed(std::uint64_t seed);
   void SetGuideDir(std::string dir); // serve epg from DIR/<cid>_<ddmmyy>.json instead
+  // get_url's addresses, their player options aside, padded in their token to `bytes` (0: none).
+  void SetStreamAddressBytes(std::size_t bytes);
 
   // The built-in guide day as this service serves it (anchor and seed applied).
   std::vector<Programme> GuideDay(int cid, std::time_t instant) const;

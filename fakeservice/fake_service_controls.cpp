@@ -53,6 +53,18 @@ void FakeService::ScriptFaultAlways(const std::string& function, Fault fault)
   m_impl->core.SetAlways(function, Answer{200, "application/json", "", fault});
 }
 
+void FakeService::ScriptFor(const std::string& function, int seconds, std::string body, int status,
+                            std::string contentType)
+{
+  m_impl->core.Queue(function, Answer{status, std::move(contentType), std::move(body), Fault::None},
+                     seconds);
+}
+
+void FakeService::ScriptFaultFor(const std::string& function, Fault fault, int seconds)
+{
+  m_impl->core.Queue(function, Answer{200, "application/json", "", fault}, seconds);
+}
+
 void FakeService::ScriptRedirect(const std::string& function, std::string location)
 {
   m_impl->core.Queue(function, Answer{302, "text/html", std::move(location), Fault::RedirectTo});
@@ -119,6 +131,11 @@ void FakeService::SetSeed(std::uint64_t seed)
 void FakeService::SetGuideDir(std::string dir)
 {
   m_impl->core.SetGuideDir(std::move(dir));
+}
+
+void FakeService::SetStreamAddressBytes(std::size_t bytes)
+{
+  m_impl->core.SetStreamAddressBytes(bytes);
 }
 
 std::vector<Programme> FakeService::GuideDay(int cid, std::time_t instant) const

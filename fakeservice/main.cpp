@@ -18,7 +18,8 @@ const char* kUsage =
     "usage: tavro-fake-service [--port N] [--bind 127.0.0.1] [--catalogue FILE] [--guide DIR]\n"
     "                          [--account LOGIN:PASSWORD]... [--seed N] [--expire-after N]\n"
     "                          [--anchor UNIXTIME] [--cookie-name NAME]\n"
-    "                          [--one-session-per-account]\n"
+    "                          [--one-session-per-account] [--fail FUNCTION:ANSWER[:LIMIT]]...\n"
+    "                          [--trickle BYTES:MILLISECONDS] [--stream-address-bytes N]\n"
     "       tavro-fake-service [--port N] --replay DIR   (serves a recording of pvr-host "
     "--record)\n"
     "  --port N                    0 (the default) picks a free port; a port in use is refused\n"
@@ -37,9 +38,31 @@ const char* kUsage =
     "  --one-session-per-account   a sign-in ends every earlier session of the same account,\n"
     "                              as many IPTV services do (default: sessions live side by "
     "side)\n"
+    "  --fail FUNCTION:ANSWER[:LIMIT]  answers the function (login, channel_list, epg, get_url)\n"
+    "                              badly: ANSWER is close (no reply), reset (half the answer,\n"
+    "                              then a reset), html500 (an HTML error page), stall, trickle,\n"
+    "                              or a status of 429, 500, 502, 503 or 504 with a JSON body\n"
+    "                              such as {\"message\":\"Service Unavailable\"}. LIMIT is N (the\n"
+    "                              next N requests) or Ns (every request for N seconds from the\n"
+    "                              first); the function's failures take turns in the order given,\n"
+    "                              and one without a limit answers once those are over, for ever\n"
+    "  --trickle BYTES:MILLISECONDS  a trickle's pace (default 2:1000): faster than a client's\n"
+    "                              rule on a stalled transfer, it lasts to the call's own bound\n"
+    "  --stream-address-bytes N    get_url's addresses, their player options aside, padded in\n"
+    "                              their token to N bytes\n"
     "The first line of output is port=N. SIGINT or SIGTERM stops it, and it writes a line per\n"
     "request to stderr, then the count per function. Exit status: 0 stopped; 2 a bad option or\n"
     "file, or a port it cannot listen on.\n";
+
+// One --fail option.
+struct Failure
+{
+  std::string function;
+  tavro_fake::Fault fault = tavro_fake::Fault::None;
+  int status = 200; // with no fault: this status and a JSON body naming it
+  int requests = 0; // the next N requests; 0 with seconds 0: every request, for ever
+  int seconds = 0;
+};
 
 struct Options
 {
@@ -53,12 +76,69 @@ struct Options
   std::string cookieName;
   std::string replayDir;
   bool oneSessionPerAccount = false;
+  std::vector<Failure> failures;
+  long long streamAddressBytes = 0;
+  int trickleBytes = 2;
+  int trickleMilliseconds = 1000;
 };
+
+const std::map<std::string, tavro_fake::Fault> kFailureFaults = {
+    {"close", tavro_fake::Fault::RefuseConnection},
+    {"reset", tavro_fake::Fault::ResetMidBody},
+    {"html500", tavro_fake::Fault::HttpErrorHtml},
+    {"stall", tavro_fake::Fault::Stall},
+    {"trickle", tavro_fake::Fault::Trickle}};
+// What load balancers and gateways put in the JSON body of their own error answers.
+const std::map<int, std::string> kFailureStatuses = {{429, "Too Many Requests"},
+                                                     {500, "Internal Server Error"},
+                                                     {502, "Bad Gateway"},
+                                                     {503, "Service Unavailable"},
+                                                     {504, "Gateway Timeout"}};
 
 bool ParseNumber(const std::string& text, long long& value)
 {
   std::istringstream in(text);
   return static_cast<bool>(in >> value) && in.eof();
+}
+
+bool ParseFailure(const std::string& text, Failure& failure)
+{
+  const auto first = text.find(':');
+  if (first == std::string::npos || first == 0)
+    return false;
+  const auto second = text.find(':', first + 1);
+  failure.function = text.substr(0, first);
+  const std::string answer = text.substr(first + 1, second - first - 1);
+  long long number = 0;
+  if (kFailureFaults.count(answer))
+    failure.fault = kFailureFaults.at(answer);
+  else if (ParseNumber(answer, number) && kFailureStatuses.count(static_cast<int>(number)))
+    failure.status = static_cast<int>(number);
+  else
+    return false;
+  if (second == std::string::npos)
+    return true;
+  std::string limit = text.substr(second + 1);
+  const bool seconds = !limit.empty() && limit.back() == 's';
+  if (seconds)
+    limit.pop_back();
+  if (!ParseNumber(limit, number) || number < 1 || number > 100000)
+    return false;
+  (seconds ? failure.seconds : failure.requests) = static_cast<int>(number);
+  return true;
+}
+
+bool ParsePace(const std::string& text, Options& options)
+{
+  const auto colon = text.find(':');
+  long long bytes = 0, milliseconds = 0;
+  if (colon == std::string::npos || !ParseNumber(text.substr(0, colon), bytes) ||
+      !ParseNumber(text.substr(colon + 1), milliseconds) || bytes < 1 || bytes > 65536 ||
+      milliseconds < 1 || milliseconds > 60000)
+    return false;
+  options.trickleBytes = static_cast<int>(bytes);
+  options.trickleMilliseconds = static_cast<int>(milliseconds);
+  return true;
 }
 
 bool Fail(const std::string& message)
@@ -67,9 +147,11 @@ bool Fail(const std::string& message)
   return false;
 }
 
-const std::set<std::string> kValueOptions = {
-    "--port", "--bind",   "--catalogue", "--guide",        "--account",
-    "--seed", "--anchor", "--replay",    "--expire-after", "--cookie-name"};
+const std::set<std::string> kValueOptions = {"--port",        "--bind",    "--catalogue",
+                                             "--guide",       "--account", "--seed",
+                                             "--anchor",      "--replay",  "--expire-after",
+                                             "--cookie-name", "--fail",    "--stream-address-bytes",
+                                             "--trickle"};
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
@@ -89,6 +171,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
     const std::string value = argv[++i];
     long long number = 0;
     const bool numeric = ParseNumber(value, number);
+    Failure failure;
     if (flag == "--port" && numeric && number >= 0 && number < 65536)
       options.port = static_cast<int>(number);
     else if (flag == "--bind" && value != "127.0.0.1")
@@ -112,6 +195,12 @@ bool ParseOptions(int argc, char** argv, Options& options)
       options.replayDir = value;
     else if (flag == "--cookie-name" && !value.empty())
       options.cookieName = value;
+    else if (flag == "--fail" && ParseFailure(value, failure))
+      options.failures.push_back(failure);
+    else if (flag == "--trickle" && ParsePace(value, options))
+      continue;
+    else if (flag == "--stream-address-bytes" && numeric && number >= 0 && number <= 1 << 20)
+      options.streamAddressBytes = number;
     else
       return Fail("bad option " + flag + " " + (flag == "--account" ? "(no colon)" : value));
   }
@@ -148,6 +237,26 @@ void LogRequest(const tavro_fake::Request& request, std::size_t bytes)
   std::cerr << line.str() << std::flush;
 }
 
+void AddFailure(const Failure& failure, tavro_fake::FakeService& fake)
+{
+  std::string body;
+  if (failure.fault == tavro_fake::Fault::None)
+    body = "{\"message\":\"" + kFailureStatuses.at(failure.status) + "\"}";
+  if (failure.seconds > 0 && failure.fault == tavro_fake::Fault::None)
+    fake.ScriptFor(failure.function, failure.seconds, body, failure.status);
+  else if (failure.seconds > 0)
+    fake.ScriptFaultFor(failure.function, failure.fault, failure.seconds);
+  for (int i = 0; i < failure.requests; ++i)
+    if (failure.fault == tavro_fake::Fault::None)
+      fake.Script(failure.function, body, failure.status);
+    else
+      fake.ScriptFault(failure.function, failure.fault);
+  if (failure.seconds == 0 && failure.requests == 0 && failure.fault == tavro_fake::Fault::None)
+    fake.ScriptAlways(failure.function, body, failure.status);
+  else if (failure.seconds == 0 && failure.requests == 0)
+    fake.ScriptFaultAlways(failure.function, failure.fault);
+}
+
 bool Configure(const Options& options, tavro_fake::FakeService& fake)
 {
   if (!options.accounts.empty())
@@ -176,6 +285,10 @@ bool Configure(const Options& options, tavro_fake::FakeService& fake)
   fake.ExpireSessionsAfter(options.expireAfter);
   fake.KeepOneSessionPerAccount(options.oneSessionPerAccount);
   fake.SetRequestLog(LogRequest);
+  fake.SetTrickle(options.trickleBytes, options.trickleMilliseconds);
+  fake.SetStreamAddressBytes(static_cast<std::size_t>(options.streamAddressBytes));
+  for (const Failure& failure : options.failures)
+    AddFailure(failure, fake);
   return true;
 }
 

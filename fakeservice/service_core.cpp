@@ -41,16 +41,28 @@ Answer ServiceCore::Respond(const Request& request, PathKind kind)
 std::optional<Answer> ServiceCore::Scripted(const std::string& function, bool allowFaults)
 {
   auto queue = m_queued.find(function);
-  if (queue != m_queued.end() && !queue->second.empty())
+  if (queue != m_queued.end())
   {
     auto& answers = queue->second;
-    for (auto it = answers.begin(); it != answers.end(); ++it)
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = answers.begin(); it != answers.end();)
     {
-      if (it->fault != Fault::None && !allowFaults)
+      if (it->answer.fault != Fault::None && !allowFaults)
+      {
+        ++it;
         continue;
-      Answer answer = *it;
-      answers.erase(it);
-      return answer;
+      }
+      if (it->seconds <= 0)
+      {
+        Answer answer = it->answer;
+        answers.erase(it);
+        return answer;
+      }
+      if (!it->firstUse)
+        it->firstUse = now;
+      if (now - *it->firstUse < std::chrono::seconds(it->seconds))
+        return it->answer;
+      it = answers.erase(it); // its time is over: the next answer in the queue takes over
     }
   }
   auto always = m_always.find(function);
@@ -174,10 +186,10 @@ void ServiceCore::EchoLoginInCatalogue(bool on)
   m_echoLogin = on;
 }
 
-void ServiceCore::Queue(const std::string& function, Answer answer)
+void ServiceCore::Queue(const std::string& function, Answer answer, int seconds)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_queued[function].push_back(std::move(answer));
+  m_queued[function].push_back(Queued{std::move(answer), seconds, std::nullopt});
 }
 
 void ServiceCore::SetAlways(const std::string& function, Answer answer)

@@ -3,6 +3,7 @@
 
 #include "fake_service.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -59,7 +60,9 @@ public:
   void SetCookieName(const std::string& name);
   void HandOutNumericSessionIds(bool on);
   void EchoLoginInCatalogue(bool on);
-  void Queue(const std::string& function, Answer answer);
+  // An answer with a lifetime in seconds answers every request of its function for that long
+  // from its first use; one without is used up by one request.
+  void Queue(const std::string& function, Answer answer, int seconds = 0);
   void SetAlways(const std::string& function, Answer answer);
   void ClearScripts();
   void ExpireSessions();
@@ -71,12 +74,19 @@ public:
   void SetGuideAnchor(std::time_t now);
   void SetSeed(std::uint64_t seed);
   void SetGuideDir(std::string dir);
+  void SetStreamAddressBytes(std::size_t bytes);
   std::vector<Programme> GuideDay(int cid, std::time_t instant) const;
   std::vector<Request> Requests() const;
   int Count(const std::string& function) const;
   void ClearRequests();
 
 private:
+  struct Queued
+  {
+    Answer answer;
+    int seconds;
+    std::optional<std::chrono::steady_clock::time_point> firstUse;
+  };
   struct Session
   {
     std::string cookieName;
@@ -106,7 +116,7 @@ private:
   std::string m_cookieName = "TAVROSID";
   std::uint64_t m_sessionCounter = 0;
   std::uint64_t m_tokenCounter = 0;
-  std::map<std::string, std::deque<Answer>> m_queued;
+  std::map<std::string, std::deque<Queued>> m_queued;
   std::map<std::string, Answer> m_always;
   std::vector<Request> m_requests;
   std::string m_catalogueJson;
@@ -114,6 +124,7 @@ private:
   std::optional<std::time_t> m_anchor;
   std::uint64_t m_seed = kDefaultSeed;
   std::string m_guideDir;
+  std::size_t m_streamAddressBytes = 0;
 };
 
 } // namespace tavro_fake

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace tavro_fake_test
 {
@@ -85,6 +87,11 @@ TEST(CommandTest, RefusesBadOptionsAndFilesBeforeItStarts)
       {{"--bogus", "1"}, "unknown option --bogus"},
       {{"-p", "1"}, "unknown option -p"},
       {{"47199"}, "unexpected argument 47199"},
+      {{"--fail", "login:418"}, "bad option --fail login:418"},
+      {{"--fail", "login:503:0s"}, "bad option --fail login:503:0s"},
+      {{"--fail", ":trickle"}, "bad option --fail :trickle"},
+      {{"--trickle", "100"}, "bad option --trickle 100"},
+      {{"--trickle", "0:250"}, "bad option --trickle 0:250"},
       {{"--catalogue", dir + "/none.json"}, "--catalogue " + dir + "/none.json: no such file"},
       {{"--catalogue", dir}, "--catalogue " + dir + ": cannot be read"},
       {{"--catalogue", dir + "/not-json.json"},
@@ -114,6 +121,41 @@ TEST(CommandTest, RefusesBadOptionsAndFilesBeforeItStarts)
     EXPECT_EQ(finished.err.rfind("tavro-fake-service: " + c.message, 0), 0u) << finished.err;
     EXPECT_EQ(test_support::Lines(finished.err).size(), 1u) << finished.err;
   }
+}
+
+// A service out for a while: a sign-in answered 503 with a gateway's JSON, then an error page
+// for every request of a few seconds, and then the service itself.
+TEST(CommandTest, FailsAsToldAndThenAnswers)
+{
+  Process command(TAVRO_FAKE_SERVICE_COMMAND,
+                  {"--port", "0", "--fail", "login:503:1", "--fail", "login:html500:3s",
+                   "--stream-address-bytes", "1100"});
+  const std::string first = command.ReadLine();
+  ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
+  GetOptions options;
+  options.proxy = "http://127.0.0.1:" + first.substr(5);
+  const std::string login = ApiUrl("login?login=demo&pass=demo");
+  const Reply busy = Get(login, options);
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_EQ(ParseJson(busy.body), ParseJson(R"({"message":"Service Unavailable"})"));
+  // The window serves every request in it, not only the first.
+  EXPECT_EQ(Get(login, options).status, 500);
+  EXPECT_EQ(Get(login, options).status, 500);
+  Reply answered;
+  for (int tries = 0; tries < 200 && answered.status != 200; ++tries)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    answered = Get(login, options);
+  }
+  ASSERT_EQ(answered.status, 200) << "still failing after 20 s";
+  const Json::Value session = ParseJson(answered.body);
+  const std::string cookie = session["sid_name"].asString() + "=" + session["sid"].asString();
+  options.cookie = cookie.c_str();
+  const std::string url = ParseJson(Get(ApiUrl("get_url?cid=101"), options).body)["url"].asString();
+  EXPECT_EQ(url.find(' '), 1100u) << url;
+  EXPECT_EQ(url.rfind("http/ts://stream.tavro.tv:8080/live/101/index.ts?token=", 0), 0u) << url;
+  command.Signal(SIGTERM);
+  EXPECT_EQ(command.Wait().status, 0);
 }
 
 // The examples of --help are files that it serves as they are.

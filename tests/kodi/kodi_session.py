@@ -66,6 +66,7 @@ class JsonRpc:
         self.next_id = 0
 
     def connect(self):
+        self.buffer = ""  # what a Kodi of an earlier run left unread
         try:
             self.sock = socket.create_connection(("127.0.0.1", self.port), timeout=2)
             return True
@@ -146,7 +147,12 @@ SETTINGS = """<settings version="2">
 
 
 class KodiSession:
-    """A throwaway home with the add-on unpacked from its zip, Xvfb, and Kodi pointed at a proxy."""
+    """A throwaway home with the add-on unpacked from its zip, Xvfb, and Kodi pointed at a proxy.
+
+    The home lasts until stop(): start() after quit() runs Kodi again on what it stored, through
+    the proxy_port of then. A login of None leaves the add-on's settings as a fresh install has
+    them: none.
+    """
 
     def __init__(self, zip_path, proxy_port, login, password):
         self.target = _kodi
@@ -160,9 +166,10 @@ class KodiSession:
         os.chmod(library, 0o755)
         settings = os.path.join(kodi, "userdata", "addon_data", "pvr.tavrotv")
         os.makedirs(settings)
-        with open(os.path.join(settings, "settings.xml"), "w") as file:
-            file.write(SETTINGS.format(login=login, password=password))
-        os.chmod(os.path.join(settings, "settings.xml"), 0o600)
+        if login is not None:
+            with open(os.path.join(settings, "settings.xml"), "w") as file:
+                file.write(SETTINGS.format(login=login, password=password))
+            os.chmod(os.path.join(settings, "settings.xml"), 0o600)
         # Debug logging: Kodi writes a queued notification's text to its log only then.
         with open(os.path.join(kodi, "userdata", "advancedsettings.xml"), "w") as file:
             file.write("<advancedsettings><loglevel>1</loglevel></advancedsettings>\n")

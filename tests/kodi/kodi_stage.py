@@ -4,10 +4,11 @@
 
 Runs its cases against the fake service (FAKE-BINARY, run on this machine): a subscriber's
 session (channels, groups, guide, a tune, an expiring session, a clean quit), a catalogue at
-scale, a wrong password, and a service that comes up only after Kodi. KODI-BIN is the machine's
-Kodi by default; with --root it is a path inside ROOT, and Kodi and Xvfb run through chroot ROOT
-with their home inside it, in the caller's network namespace. Prints one line per case; the exit
-status is 1 when a case failed.
+scale, a wrong password, a service that comes up only after Kodi, and the cases of
+misbehaving_service.py (a service that fails for a while, the settings, channel numbers, an
+address too long for Kodi). KODI-BIN is the machine's Kodi by default; with --root it is a path
+inside ROOT, and Kodi and Xvfb run through chroot ROOT with their home inside it, in the caller's
+network namespace. Prints one line per case; the exit status is 1 when a case failed.
 """
 import argparse
 import contextlib
@@ -24,6 +25,7 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from kodi_session import KODI_BIN, Fake, Kodi, KodiSession, poll, use_kodi  # noqa: E402
+import misbehaving_service  # noqa: E402
 
 
 def arguments():
@@ -278,6 +280,7 @@ CASES = [("subscriber session", subscriber_session, False),
          ("catalogue at scale", catalogue_at_scale, False),
          ("wrong password", wrong_password, False),
          ("service up after Kodi", late_service, False)]
+CASES += misbehaving_service.cases(ZIP, FAKE)
 
 
 def main():
