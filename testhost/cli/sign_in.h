@@ -5,7 +5,6 @@
 
 #include "exchange.h"
 #include "exit_status.h"
-#include "product_texts.h"
 
 namespace pvrhost_cli
 {
@@ -26,8 +25,9 @@ struct SignInSeen
 
 SignInSeen ObserveSignIn(const tavro_recording::Exchange& raw, bool unreachable, bool timedOut);
 
-// The notification that the add-on queues for every failed sign-in.
-inline constexpr const char* kLoginFailed = tavro_frontend::kLoginFailed;
+// The notification that the add-on queues for every failed sign-in. The host keeps its own copy of
+// what it expects of the add-on, never the add-on's.
+inline constexpr const char* kLoginFailed = "Login to Tavro TV failed.";
 
 // The line for a refused sign-in.
 std::string SignInRefused();
