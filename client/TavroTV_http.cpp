@@ -158,7 +158,9 @@ TavroTV::HttpAnswer TavroTV::SendHttpRequest(const std::string& url, const Param
       return HttpAnswer{std::string(), answer.status, Failure::PastTime};
     curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, timeLeft);
     curl_easy_setopt(handle.get(), CURLOPT_URL, address.c_str());
-    curl_easy_setopt(handle.get(), CURLOPT_COOKIE, service ? cookieText.c_str() : nullptr);
+    // An empty text would still send an empty Cookie header with newer libcurls.
+    const bool withCookie = service && !cookieText.empty();
+    curl_easy_setopt(handle.get(), CURLOPT_COOKIE, withCookie ? cookieText.c_str() : nullptr);
     answer.body.clear(); // only the last response's body is the answer
     // A failed transfer leaves what arrived so far; the answer's reader decides what it is.
     const CURLcode result = curl_easy_perform(handle.get());

@@ -181,7 +181,10 @@ class Stage:
                 "saved" if done in session.log() else
                 "restart asked" if current_window(session) == OK_DIALOG else None), timeout=20)
             assert outcome == "saved", "a save that changes nothing restarts the add-on"
-            assert fake.requests() == before, fake.requests()[len(before):]
+            # Kodi's own guide update may still be asking for days meanwhile; a restart would
+            # sign out and in, and fetch the catalogue again.
+            sent = [name for name in fake.requests()[len(before):] if name != "epg"]
+            assert not sent, sent
 
     def numbers_follow_catalogue(self):
         """Kodi numbers channels and group members in the service's order, not by name."""
