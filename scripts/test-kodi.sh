@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Kodi 20 add-on inside Debian's Kodi 20, under Xvfb with software GL and a null sound
+# The Kodi add-on inside this machine's Debian Kodi, under Xvfb with software GL and a null sound
 # device, asserted through Kodi's JSON-RPC: channels, groups, guide, a tune, an expiring
 # session, a wrong password and a clean quit (tests/kodi/kodi_stage.py). Where the machine lets
 # it, Kodi, Xvfb and the fake service run in a network namespace that holds only loopback.
@@ -27,4 +27,10 @@ else
   echo "test-kodi.sh: no network namespace on this machine (ip netns add needs root);" \
     "Kodi runs on the machine's network and reaches the fake through its proxy setting"
 fi
-"${inside[@]}" python3 tests/kodi/kodi_stage.py "$build"
+zips=("$build"/pvr.tavrotv-kodi-*-linux-*.zip)
+if ((${#zips[@]} != 1)) || [[ ! -f ${zips[0]} ]]; then
+  echo "test-kodi.sh: not one Kodi zip in $build: ${zips[*]}" >&2
+  exit 1
+fi
+"${inside[@]}" python3 tests/kodi/kodi_stage.py --zip "${zips[0]}" \
+  --fake "$build/fakeservice/tavro-fake-service"

@@ -1,6 +1,8 @@
-"""One Kodi 20 session under Xvfb with the add-on installed, and the fake service it talks to.
+"""One Kodi session under Xvfb with the add-on installed, and the fake service it talks to.
 
-Every process started here is stopped by its PID when the session ends, whatever failed.
+The Kodi is the machine's own, or the one inside a Debian root, which runs through chroot with its
+home inside the root; the stage names it once with use_kodi. Every process started here is
+stopped by its PID when the session ends, whatever failed.
 """
 import json
 import os
@@ -13,6 +15,33 @@ import time
 import zipfile
 
 KODI_BIN = "/usr/lib/x86_64-linux-gnu/kodi/kodi.bin"
+ROOT_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+
+
+class Kodi:
+    """A Kodi binary, and the root it runs in through chroot (None: the machine's own)."""
+
+    def __init__(self, binary=KODI_BIN, root=None):
+        self.binary = binary
+        self.root = os.path.abspath(root) if root else None
+
+    def command(self, *argv):
+        return ["chroot", self.root, *argv] if self.root else list(argv)
+
+    def make_home(self):
+        """A fresh home that this Kodi sees: its path here, and its path as Kodi sees it."""
+        here = tempfile.mkdtemp(prefix="tavro-kodi-",
+                                dir=os.path.join(self.root, "tmp") if self.root else None)
+        return here, ("/" + os.path.relpath(here, self.root)) if self.root else here
+
+
+_kodi = Kodi()
+
+
+def use_kodi(kodi):
+    """The Kodi that every session from now on runs."""
+    global _kodi
+    _kodi = kodi
 
 
 def poll(what, probe, timeout=30.0, interval=0.25):
@@ -120,7 +149,8 @@ class KodiSession:
     """A throwaway home with the add-on unpacked from its zip, Xvfb, and Kodi pointed at a proxy."""
 
     def __init__(self, zip_path, proxy_port, login, password):
-        self.home = tempfile.mkdtemp(prefix="tavro-kodi-")
+        self.target = _kodi
+        self.home, self.home_seen = self.target.make_home()
         self.processes = []
         self.rpc = JsonRpc()
         kodi = os.path.join(self.home, ".kodi")
@@ -143,8 +173,9 @@ class KodiSession:
 
     def start(self):
         read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-                                 "-screen", "0", "1280x720x24"], pass_fds=[write_end],
+        xvfb = subprocess.Popen(self.target.command("Xvfb", "-displayfd", str(write_end),
+                                                    "-nolisten", "tcp", "-screen", "0",
+                                                    "1280x720x24"), pass_fds=[write_end],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(xvfb)
         os.close(write_end)
@@ -152,10 +183,13 @@ class KodiSession:
             display = pipe.readline().strip()
         if not display:
             raise AssertionError("Xvfb did not start")
-        env = {"HOME": self.home, "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        # A root's Kodi gets the root's own PATH, not this machine's.
+        path = ROOT_PATH if self.target.root else os.environ.get("PATH", "/usr/bin:/bin")
+        env = {"HOME": self.home_seen, "PATH": path,
                "DISPLAY": ":" + display, "LIBGL_ALWAYS_SOFTWARE": "1",
                "http_proxy": f"http://127.0.0.1:{self.proxy_port}", "no_proxy": ""}
-        kodi = subprocess.Popen([KODI_BIN, "--windowing=x11"], env=env, cwd=self.home,
+        kodi = subprocess.Popen(self.target.command(self.target.binary, "--windowing=x11"),
+                                env=env, cwd=self.home,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(kodi)
         self.kodi = kodi

@@ -1,11 +1,15 @@
-"""The Kodi 20 add-on inside the real Kodi, asserted through Kodi's own JSON-RPC.
+"""The Kodi add-on inside a real Kodi, asserted through Kodi's own JSON-RPC.
 
-    kodi_stage.py BUILD-FOLDER
+    kodi_stage.py --zip ZIP --fake FAKE-BINARY [--root ROOT] [--kodi KODI-BIN]
 
-Runs three sessions against the fake service: a subscriber's (channels, groups, guide, a tune,
-an expiring session, a clean quit), a wrong password, and a service that comes up only after
-Kodi. Prints one line per case; the exit status is 1 when a case failed.
+Runs its cases against the fake service (FAKE-BINARY, run on this machine): a subscriber's
+session (channels, groups, guide, a tune, an expiring session, a clean quit), a catalogue at
+scale, a wrong password, and a service that comes up only after Kodi. KODI-BIN is the machine's
+Kodi by default; with --root it is a path inside ROOT, and Kodi and Xvfb run through chroot ROOT
+with their home inside it, in the caller's network namespace. Prints one line per case; the exit
+status is 1 when a case failed.
 """
+import argparse
 import contextlib
 import json
 import os
@@ -19,12 +23,22 @@ import urllib.parse
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kodi_session import Fake, KodiSession, poll  # noqa: E402
+from kodi_session import KODI_BIN, Fake, Kodi, KodiSession, poll, use_kodi  # noqa: E402
 
-BUILD = os.path.abspath(sys.argv[1])
-FAKE = os.path.join(BUILD, "fakeservice", "tavro-fake-service")
-ZIP = next(os.path.join(BUILD, name) for name in sorted(os.listdir(BUILD))
-           if name.startswith("pvr.tavrotv-kodi20-") and name.endswith(".zip"))
+
+def arguments():
+    parser = argparse.ArgumentParser(description="The Kodi add-on's zip inside a real Kodi.")
+    parser.add_argument("--zip", required=True, help="the add-on's Kodi zip")
+    parser.add_argument("--fake", required=True, help="the fake service's binary")
+    parser.add_argument("--root", help="a Debian root whose Kodi runs through chroot")
+    parser.add_argument("--kodi", default=KODI_BIN, help="Kodi's binary (inside ROOT if given)")
+    return parser.parse_args()
+
+
+ARGUMENTS = arguments()
+ZIP = os.path.abspath(ARGUMENTS.zip)
+FAKE = os.path.abspath(ARGUMENTS.fake)
+use_kodi(Kodi(ARGUMENTS.kodi, ARGUMENTS.root))
 CATALOGUE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "catalogue.json")
 REFUSAL = "refused the sign-in"
 NOTIFICATION = "Login to Tavro TV failed."

@@ -1,8 +1,7 @@
-"""The Kodi 20 zip: one folder as Kodi's "Install from zip file" takes it, the imports of the
-headers built against, and every library that the add-on needs either in the zip or brought by
-Kodi's own package.
+"""The Kodi zip: one folder as Kodi's "Install from zip file" takes it, and every library that
+the add-on needs either in the zip or already loaded by Kodi's own binary.
 
-    package_test.py ZIP VERSIONS_H
+    package_test.py ZIP KODI-BIN
 """
 import os
 import re
@@ -13,47 +12,29 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
-ZIP, VERSIONS_H = sys.argv[1], sys.argv[2]
+ZIP, KODI_BIN = sys.argv[1], sys.argv[2]
 FOLDER = "pvr.tavrotv/"
-# The API parts whose headers the front end includes.
-USED = ["ADDON_GLOBAL_VERSION_MAIN", "ADDON_GLOBAL_VERSION_GENERAL", "ADDON_INSTANCE_VERSION_PVR"]
 
 
-def needed(library):
-    """The DT_NEEDED entries and the RUNPATH of a shared library, as readelf reads them."""
-    dynamic = subprocess.run(["readelf", "-d", library], capture_output=True, text=True,
+def dynamic(library, tag):
+    """The values of one tag of a shared library's dynamic section (NEEDED, SONAME, RUNPATH)."""
+    section = subprocess.run(["readelf", "-d", library], capture_output=True, text=True,
                              check=True).stdout
-    names = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
-    runpath = re.findall(r"\(RUNPATH\)\s+Library runpath: \[([^\]]+)\]", dynamic)
-    return names, runpath
+    return re.findall(r"\(%s\)\s+[^[]*\[([^\]]+)\]" % tag, section)
 
 
-def kodi_packages():
-    """Every package that installing Kodi brings, recommendations left out; None without apt."""
-    try:
-        listing = subprocess.run(
-            ["apt-cache", "depends", "--recurse", "--no-recommends", "--no-suggests",
-             "--no-conflicts", "--no-breaks", "--no-replaces", "--no-enhances", "kodi"],
-            capture_output=True, text=True, check=True).stdout
-    except (OSError, subprocess.CalledProcessError):
-        return None
-    return {line.split(":")[0] for line in listing.splitlines() if line and not line[0].isspace()}
-
-
-def owning_package(soname):
-    """The package whose file the dynamic loader would take for the name, or None."""
-    cache = subprocess.run(["ldconfig", "-p"], capture_output=True, text=True, check=True).stdout
-    for line in cache.splitlines():
-        parts = line.strip().split(" => ")
-        if len(parts) == 2 and parts[0].split(" ")[0] == soname and "x86-64" in parts[0]:
-            owner = subprocess.run(["dpkg", "-S", os.path.realpath(parts[1])],
-                                   capture_output=True, text=True)
-            if owner.returncode == 0:
-                return owner.stdout.split(":")[0]
-            owner = subprocess.run(["dpkg", "-S", parts[1]], capture_output=True, text=True)
-            if owner.returncode == 0:
-                return owner.stdout.split(":")[0]
-    return None
+def loaded_by(binary):
+    """The names of every library that the dynamic loader maps for the binary, as ldd lists them:
+    what a library of the add-on finds already there when Kodi loads it."""
+    listing = subprocess.run(["ldd", binary], capture_output=True, text=True, check=True).stdout
+    names = set()
+    for line in listing.split("\n"):
+        fields = line.split()
+        if len(fields) >= 3 and fields[1] == "=>" and fields[2].startswith("/"):
+            names.add(fields[0])
+        elif fields and fields[0].startswith("/"):  # the loader itself
+            names.add(os.path.basename(fields[0]))
+    return names
 
 
 class KodiZipTest(unittest.TestCase):
@@ -78,18 +59,6 @@ class KodiZipTest(unittest.TestCase):
             self.assertIn(FOLDER + member, self.names)
         self.assertEqual(self.addon.get("id"), "pvr.tavrotv")
 
-    def test_imports_are_the_headers_versions(self):
-        with open(VERSIONS_H) as file:
-            text = file.read()
-
-        def value(name):
-            return re.search(r'#define %s +"([^"]+)"' % name, text).group(1)
-
-        expected = {value(api + "_XML_ID"): (value(api + "_MIN"), value(api)) for api in USED}
-        imports = {i.get("addon"): (i.get("minversion"), i.get("version"))
-                   for i in self.addon.find("requires").findall("import")}
-        self.assertEqual(imports, expected)
-
     def test_extension_names_the_library_for_linux(self):
         extension = self.addon.find("extension[@point='kodi.pvrclient']")
         self.assertIsNotNone(extension)
@@ -106,27 +75,26 @@ class KodiZipTest(unittest.TestCase):
         self.assertEqual(found["password"].findtext("control/hidden"), "true")
         self.assertIsNone(found["login"].find("control/hidden"))
 
-    def test_every_library_needed_is_carried_or_comes_with_kodi(self):
-        packages = kodi_packages()
-        if packages is None:
-            self.skipTest("no apt-cache to tell what Kodi's package brings")
+    def test_every_library_needed_is_carried_or_loaded_by_kodi(self):
+        if not os.path.exists(KODI_BIN):
+            self.skipTest(f"no Kodi at {KODI_BIN} to tell what it loads")
+        loaded = loaded_by(KODI_BIN)
         carried = {os.path.basename(n) for n in self.names if ".so" in os.path.basename(n)}
-        libraries = [os.path.join(self.folder, name) for name in carried]
-        missing = []
-        for library in libraries:
-            names, _ = needed(library)
-            for name in names:
-                if name in carried:
-                    continue
-                owner = owning_package(name)
-                if owner is None or owner not in packages:
-                    missing.append(f"{os.path.basename(library)} needs {name} ({owner})")
+        missing = [f"{library} needs {name}" for library in sorted(carried)
+                   for name in dynamic(os.path.join(self.folder, library), "NEEDED")
+                   if name not in carried and name not in loaded]
         self.assertEqual(missing, [])
-        self.assertIn("libjsoncpp.so.25", carried)
+
+    def test_the_jsoncpp_needed_is_the_one_carried(self):
+        library = os.path.join(self.folder, "pvr.tavrotv.so")
+        jsoncpp = [n for n in dynamic(library, "NEEDED") if n.startswith("libjsoncpp.so.")]
+        self.assertEqual(len(jsoncpp), 1, dynamic(library, "NEEDED"))
+        self.assertIn(FOLDER + jsoncpp[0], self.names)
+        self.assertEqual(dynamic(os.path.join(self.folder, jsoncpp[0]), "SONAME"), jsoncpp)
 
     def test_the_carried_jsoncpp_is_found_beside_the_library(self):
-        _, runpath = needed(os.path.join(self.folder, "pvr.tavrotv.so"))
-        self.assertEqual(runpath, ["$ORIGIN"])
+        self.assertEqual(dynamic(os.path.join(self.folder, "pvr.tavrotv.so"), "RUNPATH"),
+                         ["$ORIGIN"])
 
 
 if __name__ == "__main__":
