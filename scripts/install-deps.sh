@@ -4,8 +4,9 @@
 #   install-deps.sh [--list] SET ...
 # SET: build, kodi-build, test, demo, fuzz, browser, kodi; for ARM, ARCH-build (the cross
 # compiler and the :ARCH libraries the zips link), kodi-ARCH (Kodi's :ARCH add-on headers) and
-# armhf (the suite's :armhf libraries and qemu-user besides), ARCH being armhf or arm64. The :ARCH
-# sets need the architecture added to dpkg first.
+# armhf (the suite's :armhf libraries and qemu-user besides), ARCH being armhf or arm64; arm-roots
+# (what makes and runs a Debian root of ARM). The :ARCH sets need the architecture added to dpkg
+# first.
 # libcurl is the GnuTLS build, Kodi's own: Debian's two libcurl development packages conflict, so
 # every set names the same one, or each apt-get would remove what the last one installed.
 set -euo pipefail
@@ -23,6 +24,7 @@ packages_for() {
     browser) echo "chromium nodejs npm" ;;
     kodi-build) echo "kodi-addons-dev" ;;
     kodi) echo "kodi kodi-addons-dev xvfb libgl1-mesa-dri xauth sqlite3 iproute2 python3" ;;
+    arm-roots) echo "mmdebstrap arch-test qemu-user-static binfmt-support" ;;
     kodi-armhf | kodi-arm64) echo "kodi-addons-dev:${1#kodi-}" ;;
     *) echo "install-deps.sh: unknown package set '$1'" >&2; exit 2 ;;
   esac
