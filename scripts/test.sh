@@ -2,14 +2,18 @@
 # Installs what is missing, then builds and runs the whole test suite: a normal build, a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer that halts on the first error, the
 # concurrency suite built with ThreadSanitizer, the fuzzers for a bounded time, the suite
-# cross-built for 32-bit ARM under qemu-user, the guide page in headless Chromium, and the Kodi 20
-# add-on inside Debian's Kodi. The normal build also makes the add-ons' zips. The last line names the stages that passed, and what was
+# cross-built for 32-bit ARM under qemu-user, the guide page in headless Chromium, the Kodi 20
+# add-on inside Debian's Kodi, and the ARM Kodi zips inside Debian's ARM Kodi under qemu-user. The
+# normal build also makes the add-ons' zips. The last line names the stages that passed, and what was
 # skipped and why.
-#   test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi]
+#   test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi] [--no-kodi-arm]
 # --no-armhf leaves out the stage that adds the armhf architecture to dpkg and installs the
 # cross compiler, qemu-user and the :armhf packages; --no-fuzz the one that installs clang;
 # --no-browser the one that installs Chromium, Node.js and npm, and puppeteer-core from npm;
-# --no-kodi the one that installs Debian's Kodi 20 and Xvfb and runs the Kodi add-on in them.
+# --no-kodi the one that installs Debian's Kodi 20 and Xvfb and runs the Kodi add-on in them;
+# --no-kodi-arm the one that adds the arm64 and armhf architectures to dpkg, installs their cross
+# compilers, mmdebstrap and qemu-user-static, makes Debian 12 roots with Kodi for both (kept in
+# ~/.cache/pvr.tavrotv/roots), and mounts binfmt_misc for the stage where it is not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -19,13 +23,15 @@ fuzz=yes
 armhf=yes
 browser=yes
 kodi=yes
+kodi_arm=yes
 for option in "$@"; do
   case "$option" in
     --no-fuzz) fuzz=no ;;
     --no-armhf) armhf=no ;;
     --no-browser) browser=no ;;
     --no-kodi) kodi=no ;;
-    *) echo "test.sh: unknown option $option (test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi])" >&2; exit 2 ;;
+    --no-kodi-arm) kodi_arm=no ;;
+    *) echo "test.sh: unknown option $option (test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi] [--no-kodi-arm])" >&2; exit 2 ;;
   esac
 done
 
@@ -151,4 +157,17 @@ if [[ $kodi == yes ]]; then
   pass
 else
   skipped+=("the kodi stage (--no-kodi)")
+fi
+
+# The arm64 and armhf Kodi zips inside Debian 12's own ARM Kodi, emulated by qemu-user, side by
+# side (scripts/test-kodi-arm.sh).
+if [[ $kodi_arm == no ]]; then
+  skipped+=("the kodi-arm stage (--no-kodi-arm)")
+elif why=$(bash scripts/test-kodi-arm.sh --why-not) && [[ -n $why ]]; then
+  skipped+=("the kodi-arm stage ($why)")
+else
+  begin kodi-arm
+  echo "=== the ARM Kodi zips in Debian's ARM Kodi under qemu-user ==="
+  bash scripts/test-kodi-arm.sh "$root/out/normal"
+  pass
 fi
