@@ -4,6 +4,7 @@
 #include "bench_support.h"
 
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -24,6 +25,20 @@ void SplitLabel(const std::string& label, Row& row)
   row.title = open == std::string::npos ? label : label.substr(0, open);
   if (open != std::string::npos && label.size() > open + 3)
     row.unit = label.substr(open + 2, label.size() - open - 3);
+}
+
+// benchmark 1.8 renamed a run's error_occurred and error_message to skipped and skip_message:
+// the one overload that compiles against the installed benchmark reads it.
+template <typename R>
+auto FailureOf(const R& run) -> decltype(run.skip_message, std::optional<std::string>())
+{
+  return static_cast<bool>(run.skipped) ? std::optional(run.skip_message) : std::nullopt;
+}
+
+template <typename R>
+auto FailureOf(const R& run) -> decltype(run.error_message, std::optional<std::string>())
+{
+  return run.error_occurred ? std::optional(run.error_message) : std::nullopt;
 }
 
 std::string Number(double value, const std::string& unit)
@@ -59,11 +74,11 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
   {
     if (run.run_type != Run::RT_Iteration)
       continue;
-    if (run.error_occurred)
+    if (const std::optional<std::string> failure = FailureOf(run))
     {
       Row row;
       row.title = run.benchmark_name();
-      row.error = run.error_message;
+      row.error = *failure;
       m_rows.push_back(row);
       continue;
     }

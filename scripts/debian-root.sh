@@ -49,6 +49,9 @@ make_root() { # NAME SUITE PURPOSE ARCH PACKAGES
 
 mkdir -p "$cache"
 chmod 700 "$cache"
+# One maker at a time: a second caller waits for the first, and then finds its roots made.
+exec {lock}>"$cache/.lock"
+flock "$lock"
 waiting=()
 for name in "$@"; do
   IFS=- read -r suite purpose arch <<<"$name"
@@ -56,6 +59,7 @@ for name in "$@"; do
     { echo "debian-root.sh: '$name' is not SUITE-PURPOSE-ARCH" >&2; exit 2; }
   packages=$(packages_of "$purpose")
   if [[ $(cat "$cache/$name/.tavro-packages" 2>/dev/null) != "$packages" ]]; then
+    bash scripts/install-deps.sh roots
     make_root "$name" "$suite" "$purpose" "$arch" "$packages" &
     waiting+=($!)
   fi

@@ -57,7 +57,7 @@ put_back() {
 }
 trap put_back EXIT
 
-bash scripts/install-deps.sh build test arm-roots
+bash scripts/install-deps.sh build test roots arm-roots
 if ! mountpoint -q /proc/sys/fs/binfmt_misc; then
   mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
   mounted=yes

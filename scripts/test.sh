@@ -2,18 +2,21 @@
 # Installs what is missing, then builds and runs the whole test suite: a normal build, a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer that halts on the first error, the
 # concurrency suite built with ThreadSanitizer, the fuzzers for a bounded time, the suite
-# cross-built for 32-bit ARM under qemu-user, the guide page in headless Chromium, the Kodi 20
-# add-on inside Debian's Kodi, and the ARM Kodi zips inside Debian's ARM Kodi under qemu-user. The
-# normal build also makes the add-ons' zips. The last line names the stages that passed, and what was
-# skipped and why.
-#   test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi] [--no-kodi-arm]
+# cross-built for 32-bit ARM under qemu-user, the guide page in headless Chromium, the Kodi
+# add-on inside Debian's Kodi, Debian 13 in roots of its own (the normal suite built there, and
+# the Kodi zip built here inside Debian 13's Kodi 21), and the ARM Kodi zips inside Debian 12's ARM
+# Kodi under qemu-user. The normal build also makes the add-ons' zips. The last line names the
+# stages that passed, and what was skipped and why.
+#   test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi] [--no-debian13] [--no-kodi-arm]
 # --no-armhf leaves out the stage that adds the armhf architecture to dpkg and installs the
 # cross compiler, qemu-user and the :armhf packages; --no-fuzz the one that installs clang;
 # --no-browser the one that installs Chromium, Node.js and npm, and puppeteer-core from npm;
 # --no-kodi the one that installs Debian's Kodi 20 and Xvfb and runs the Kodi add-on in them;
-# --no-kodi-arm the one that adds the arm64 and armhf architectures to dpkg, installs their cross
-# compilers, mmdebstrap and qemu-user-static, makes Debian 12 roots with Kodi for both (kept in
-# ~/.cache/pvr.tavrotv/roots), and mounts binfmt_misc for the stage where it is not.
+# --no-debian13 the one that installs mmdebstrap and makes Debian 13 roots in a cache folder kept
+# between runs (scripts/debian-root.sh), which needs root and unshare; --no-kodi-arm the one that
+# adds the arm64 architecture to dpkg, installs the arm64 and armhf cross compilers, mmdebstrap and
+# qemu-user-static, makes Debian 12 roots with Kodi for both in that cache folder, and mounts
+# binfmt_misc for the stage where it is not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -23,6 +26,7 @@ fuzz=yes
 armhf=yes
 browser=yes
 kodi=yes
+debian13=yes
 kodi_arm=yes
 for option in "$@"; do
   case "$option" in
@@ -30,8 +34,9 @@ for option in "$@"; do
     --no-armhf) armhf=no ;;
     --no-browser) browser=no ;;
     --no-kodi) kodi=no ;;
+    --no-debian13) debian13=no ;;
     --no-kodi-arm) kodi_arm=no ;;
-    *) echo "test.sh: unknown option $option (test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi] [--no-kodi-arm])" >&2; exit 2 ;;
+    *) echo "test.sh: unknown option $option (test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi] [--no-debian13] [--no-kodi-arm])" >&2; exit 2 ;;
   esac
 done
 
@@ -149,14 +154,27 @@ else
   skipped+=("the browser stage (--no-browser)")
 fi
 
-# The Kodi 20 add-on inside Debian's Kodi, driven through its JSON-RPC (scripts/test-kodi.sh).
+# The Kodi add-on inside Debian's Kodi, driven through its JSON-RPC (scripts/test-kodi.sh).
 if [[ $kodi == yes ]]; then
   begin kodi
-  echo "=== the Kodi 20 add-on in Kodi ==="
+  echo "=== the Kodi add-on in Kodi ==="
   bash scripts/test-kodi.sh "$root/out/normal"
   pass
 else
   skipped+=("the kodi stage (--no-kodi)")
+fi
+
+# Debian 13 from this Debian 12 machine (scripts/test-debian13.sh): the normal suite built in a
+# Debian 13 root, and the Kodi zip of the normal build in a root that holds only Kodi 21.
+if [[ $debian13 == no ]]; then
+  skipped+=("the debian13 stage (--no-debian13)")
+elif ((EUID != 0)) || ! command -v unshare >/dev/null; then
+  skipped+=("the debian13 stage (its roots and namespaces need root and unshare)")
+else
+  begin debian13
+  echo "=== Debian 13: the suite, and the Kodi zip in Kodi 21 ==="
+  bash scripts/test-debian13.sh "$root/out/normal"
+  pass
 fi
 
 # The arm64 and armhf Kodi zips inside Debian 12's own ARM Kodi, emulated by qemu-user, side by

@@ -171,6 +171,8 @@ class KodiSession:
         # Debug logging: Kodi writes a queued notification's text to its log only then.
         with open(os.path.join(kodi, "userdata", "advancedsettings.xml"), "w") as file:
             file.write("<advancedsettings><loglevel>1</loglevel></advancedsettings>\n")
+        # Kodi 21's sound libraries make a runtime folder in /tmp unless XDG_RUNTIME_DIR names one.
+        os.mkdir(os.path.join(self.home, "runtime"), 0o700)
         with open(os.path.join(self.home, ".asoundrc"), "w") as file:
             file.write("pcm.!default { type null }\n")
         self.log_path = os.path.join(kodi, "temp", "kodi.log")
@@ -191,6 +193,7 @@ class KodiSession:
         # A root's Kodi gets the root's own PATH, not this machine's.
         path = ROOT_PATH if self.target.root else os.environ.get("PATH", "/usr/bin:/bin")
         env = {"HOME": self.home_seen, "PATH": path,
+               "XDG_RUNTIME_DIR": os.path.join(self.home_seen, "runtime"),
                "DISPLAY": ":" + display, "LIBGL_ALWAYS_SOFTWARE": "1",
                "http_proxy": f"http://127.0.0.1:{self.proxy_port}", "no_proxy": ""}
         kodi = subprocess.Popen(self.target.command(self.target.binary, "--windowing=x11"),

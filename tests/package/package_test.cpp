@@ -98,9 +98,9 @@ TEST_F(PackageTest, AddonXmlNamesThePvrClientItsVersionAndOnlyTheLibraryItShips)
   EXPECT_NE(Attribute(addon, "provider-name"), "");
 
   bool importsPvrApi = false;
-  const XMLElement* requires = addon->FirstChildElement("requires");
-  ASSERT_NE(requires, nullptr);
-  for (const XMLElement* e = requires->FirstChildElement("import"); e != nullptr;
+  const XMLElement* imports = addon->FirstChildElement("requires");
+  ASSERT_NE(imports, nullptr);
+  for (const XMLElement* e = imports->FirstChildElement("import"); e != nullptr;
        e = e->NextSiblingElement("import"))
     importsPvrApi |= Attribute(e, "addon") == "xbmc.pvr" && Attribute(e, "version") == "1.6.0";
   EXPECT_TRUE(importsPvrApi) << "no import of xbmc.pvr 1.6.0";
