@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the given package-set names need, skipping those present;
 # with --list, prints them instead, one line, for a Debian root to be made with.
-#   install-deps.sh [--list] build|kodi-build|test|demo|armhf|fuzz|browser|kodi|kodi-armhf|roots ...
+#   install-deps.sh [--list] SET ...
+# SET: build, kodi-build, test, demo, fuzz, browser, kodi, roots (what makes a Debian root); for
+# ARM, ARCH-build (the cross compiler and the :ARCH libraries the zips link), kodi-ARCH (Kodi's
+# :ARCH add-on headers) and armhf (the suite's :armhf libraries and qemu-user besides), ARCH being
+# armhf or arm64, and arm-roots (what makes and runs a Debian root of ARM besides roots). The
+# :ARCH sets need the architecture added to dpkg first.
 # libcurl is the GnuTLS build, Kodi's own: Debian's two libcurl development packages conflict, so
 # every set names the same one, or each apt-get would remove what the last one installed.
 set -euo pipefail
@@ -11,13 +16,17 @@ packages_for() {
     build) echo "cmake make g++ pkg-config libcurl4-gnutls-dev libjsoncpp-dev libcpp-httplib-dev libtinyxml2-dev" ;;
     test) echo "googletest libgtest-dev libgmock-dev libbenchmark-dev zip unzip python3" ;;
     demo) echo "" ;;
-    armhf) echo "crossbuild-essential-armhf qemu-user libcurl4-gnutls-dev:armhf libjsoncpp-dev:armhf libgtest-dev:armhf libgmock-dev:armhf libcpp-httplib-dev:armhf libtinyxml2-dev:armhf" ;;
+    armhf-build | arm64-build)
+      local arch=${1%-build}
+      echo "cmake pkg-config crossbuild-essential-$arch libcurl4-gnutls-dev:$arch libjsoncpp-dev:$arch" ;;
+    armhf) echo "$(packages_for armhf-build) qemu-user libgtest-dev:armhf libgmock-dev:armhf libcpp-httplib-dev:armhf libtinyxml2-dev:armhf" ;;
     fuzz) echo "clang libclang-rt-14-dev libfuzzer-14-dev" ;;
     browser) echo "chromium nodejs npm" ;;
     kodi-build) echo "kodi-addons-dev" ;;
     kodi) echo "kodi kodi-addons-dev xvfb libgl1-mesa-dri xauth sqlite3 iproute2 python3" ;;
-    kodi-armhf) echo "kodi-addons-dev:armhf" ;;
+    kodi-armhf | kodi-arm64) echo "kodi-addons-dev:${1#kodi-}" ;;
     roots) echo "mmdebstrap debian-archive-keyring" ;;
+    arm-roots) echo "arch-test qemu-user-static binfmt-support" ;;
     *) echo "install-deps.sh: unknown package set '$1'" >&2; exit 2 ;;
   esac
 }

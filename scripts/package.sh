@@ -1,21 +1,71 @@
 #!/usr/bin/env bash
-# Makes the add-on's zips, optimised and without the tests: one for each media center this
-# machine builds for. Prints where each zip went and what it is for.
-#   package.sh [BUILD-FOLDER]   (default out/package)
+# Makes the add-on's zips for one architecture, optimised and without the tests: the Kodi zip and,
+# but for arm64, the XBMC one that the same build gives; cross-built for ARM. Prints where each
+# went and what it is for.
+#   package.sh [--arch amd64|armhf|arm64] [BUILD-FOLDER]   (default amd64, out/package-ARCH)
+# A build folder keeps the architecture it was first configured for: CMake ignores a toolchain
+# given to a configured folder, so a folder of another architecture is refused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-build=${1:-$root/out/package}
+usage="package.sh [--arch amd64|armhf|arm64] [BUILD-FOLDER]"
 
-bash scripts/install-deps.sh build kodi-build
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target package kodi-package >/dev/null
+arch=amd64
+build=
+while (($# > 0)); do
+  case "$1" in
+    --arch) (($# > 1)) || { echo "usage: $usage" >&2; exit 2; }; arch=$2; shift 2 ;;
+    --arch=*) arch=${1#--arch=}; shift ;;
+    -*) echo "usage: $usage" >&2; exit 2 ;;
+    *) [[ -z $build ]] || { echo "usage: $usage" >&2; exit 2; }; build=$1; shift ;;
+  esac
+done
+build=${build:-$root/out/package-$arch}
 
-echo "package.sh: the zips, each with one folder pvr.tavrotv/ for \"Install from zip file\":"
+native=$(dpkg --print-architecture)
+case "$arch" in
+  "$native") toolchain= ;;
+  armhf | arm64) toolchain=$root/cmake/toolchain-$arch.cmake ;;
+  *) echo "package.sh: no build for '$arch' on this $native machine (amd64, armhf or arm64)" >&2; exit 2 ;;
+esac
+
+if [[ -f $build/CMakeCache.txt ]]; then
+  configured=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build/CMakeCache.txt")
+  case "$(basename "${configured:-none}")" in
+    none) was=$native ;;
+    toolchain-*.cmake) was=${configured##*/toolchain-} was=${was%.cmake} ;;
+    *) was="the toolchain $configured" ;;
+  esac
+  if [[ $was != "$arch" ]]; then
+    echo "package.sh: $build is configured for $was, not $arch; give $arch a build folder of its own" >&2
+    exit 1
+  fi
+fi
+
+as_root() { if ((EUID == 0)); then "$@"; else sudo "$@"; fi; }
+if [[ -z $toolchain ]]; then
+  bash scripts/install-deps.sh build kodi-build
+else
+  # The :ARCH packages need the architecture known to dpkg; install-deps.sh updates the lists.
+  dpkg --print-foreign-architectures | grep -qx "$arch" || as_root dpkg --add-architecture "$arch"
+  bash scripts/install-deps.sh "$arch-build" "kodi-$arch"
+fi
+
+configure=(-DCMAKE_BUILD_TYPE=Release -DTAVRO_BUILD_TESTS=OFF)
+[[ -z $toolchain ]] || configure+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+cmake -S "$root" -B "$build" "${configure[@]}" >/dev/null
+# The folder then holds this build's zips alone, whatever an older version left there.
+rm -f "$build"/pvr.tavrotv-*.zip
+# The XBMC zip comes from CPack, where the build has the XBMC add-on: XBMC never ran on 64-bit ARM.
+targets=(kodi-package)
+[[ ! -f $build/CPackConfig.cmake ]] || targets+=(package)
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+
+echo "package.sh: the $arch zips, each with one folder pvr.tavrotv/ for \"Install from zip file\":"
 for zip in "$build"/pvr.tavrotv-*.zip; do
   [[ -e $zip ]] || continue
   case "$(basename "$zip")" in
-    *-kodi-*) what="Kodi 20 and 21 (PVR API 8.2.0)" ;;
+    pvr.tavrotv-kodi-*) what="Kodi 20.1 and 21.2 (PVR API 8.2.0)" ;;
     *-android-*) what="XBMC on Android (PVR API 1.6.0)" ;;
     *) what="XBMC on Linux (PVR API 1.6.0)" ;;
   esac

@@ -3,16 +3,20 @@
 # with AddressSanitizer and UndefinedBehaviorSanitizer that halts on the first error, the
 # concurrency suite built with ThreadSanitizer, the fuzzers for a bounded time, the suite
 # cross-built for 32-bit ARM under qemu-user, the guide page in headless Chromium, the Kodi
-# add-on inside Debian's Kodi, and Debian 13 in roots of its own: the normal suite built there, and
-# the Kodi zip built here inside Debian 13's Kodi 21. The normal build also makes the add-ons'
-# zips. The last line names the stages that passed, and what was skipped and why.
-#   test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi] [--no-debian13]
+# add-on inside Debian's Kodi, Debian 13 in roots of its own (the normal suite built there, and
+# the Kodi zip built here inside Debian 13's Kodi 21), and the ARM Kodi zips inside Debian 12's ARM
+# Kodi under qemu-user. The normal build also makes the add-ons' zips. The last line names the
+# stages that passed, and what was skipped and why.
+#   test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi] [--no-debian13] [--no-kodi-arm]
 # --no-armhf leaves out the stage that adds the armhf architecture to dpkg and installs the
 # cross compiler, qemu-user and the :armhf packages; --no-fuzz the one that installs clang;
 # --no-browser the one that installs Chromium, Node.js and npm, and puppeteer-core from npm;
 # --no-kodi the one that installs Debian's Kodi 20 and Xvfb and runs the Kodi add-on in them;
 # --no-debian13 the one that installs mmdebstrap and makes Debian 13 roots in a cache folder kept
-# between runs (scripts/debian-root.sh), which needs root and unshare.
+# between runs (scripts/debian-root.sh), which needs root and unshare; --no-kodi-arm the one that
+# adds the arm64 architecture to dpkg, installs the arm64 and armhf cross compilers, mmdebstrap and
+# qemu-user-static, makes Debian 12 roots with Kodi for both in that cache folder, and mounts
+# binfmt_misc for the stage where it is not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -23,6 +27,7 @@ armhf=yes
 browser=yes
 kodi=yes
 debian13=yes
+kodi_arm=yes
 for option in "$@"; do
   case "$option" in
     --no-fuzz) fuzz=no ;;
@@ -30,7 +35,8 @@ for option in "$@"; do
     --no-browser) browser=no ;;
     --no-kodi) kodi=no ;;
     --no-debian13) debian13=no ;;
-    *) echo "test.sh: unknown option $option (test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi] [--no-debian13])" >&2; exit 2 ;;
+    --no-kodi-arm) kodi_arm=no ;;
+    *) echo "test.sh: unknown option $option (test.sh [--no-fuzz] [--no-armhf] [--no-browser] [--no-kodi] [--no-debian13] [--no-kodi-arm])" >&2; exit 2 ;;
   esac
 done
 
@@ -168,5 +174,18 @@ else
   begin debian13
   echo "=== Debian 13: the suite, and the Kodi zip in Kodi 21 ==="
   bash scripts/test-debian13.sh "$root/out/normal"
+  pass
+fi
+
+# The arm64 and armhf Kodi zips inside Debian 12's own ARM Kodi, emulated by qemu-user, side by
+# side (scripts/test-kodi-arm.sh).
+if [[ $kodi_arm == no ]]; then
+  skipped+=("the kodi-arm stage (--no-kodi-arm)")
+elif why=$(bash scripts/test-kodi-arm.sh --why-not) && [[ -n $why ]]; then
+  skipped+=("the kodi-arm stage ($why)")
+else
+  begin kodi-arm
+  echo "=== the ARM Kodi zips in Debian's ARM Kodi under qemu-user ==="
+  bash scripts/test-kodi-arm.sh "$root/out/normal"
   pass
 fi

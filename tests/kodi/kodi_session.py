@@ -16,6 +16,9 @@ import zipfile
 
 KODI_BIN = "/usr/lib/x86_64-linux-gnu/kodi/kodi.bin"
 ROOT_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+# A Kodi emulated by qemu-user runs several times slower; its caller stretches every bound by this
+# factor. A bound only guards against a hang, so a larger one costs a failing run alone.
+BOUNDS_FACTOR = float(os.environ.get("TAVRO_KODI_BOUNDS_FACTOR", "1"))
 
 
 class Kodi:
@@ -46,6 +49,7 @@ def use_kodi(kodi):
 
 def poll(what, probe, timeout=30.0, interval=0.25):
     """The first true answer of probe within the timeout; fails naming what was awaited."""
+    timeout *= BOUNDS_FACTOR
     deadline = time.monotonic() + timeout
     while True:
         answer = probe()
@@ -79,6 +83,7 @@ class JsonRpc:
         if params is not None:
             request["params"] = params
         self.sock.sendall(json.dumps(request).encode())
+        timeout *= BOUNDS_FACTOR
         deadline = time.monotonic() + timeout
         decoder = json.JSONDecoder()
         while True:
@@ -222,6 +227,7 @@ class KodiSession:
         """Application.Quit, and the exit status of Kodi once it has gone."""
         self.rpc.call("Application.Quit")
         self.rpc.close()
+        timeout *= BOUNDS_FACTOR
         try:
             return self.kodi.wait(timeout)
         except subprocess.TimeoutExpired:

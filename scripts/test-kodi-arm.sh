@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The ARM Kodi zips inside Debian 12's own ARM Kodi, emulated by qemu-user on this x86-64
+# machine: for arm64 and armhf side by side, the zip that package.sh --arch makes, run through the
+# Kodi stage's cases in a Debian root that holds Kodi and what drives it (test-kodi-root.sh). Each
+# runs in network and mount namespaces of its own, with the fake service from this machine's
+# build, so that only the root's programs are emulated.
+#   test-kodi-arm.sh [--arch arm64|armhf]... [BUILD-FOLDER]   (both; the fake from out/normal)
+#   test-kodi-arm.sh --why-not   prints why this machine cannot run the stage, or nothing
+# binfmt_misc is mounted, and qemu's entries enabled, for the stage where they are not; what the
+# stage mounted or enabled is unmounted or disabled again at its end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+why_not() {
+  if ((EUID != 0)); then echo "needs root for chroot, unshare and binfmt_misc"
+  elif [[ $(dpkg --print-architecture 2>/dev/null) != amd64 ]]; then echo "cross-builds on amd64 only"
+  elif ! command -v unshare >/dev/null; then echo "no unshare"
+  elif ! mountpoint -q /proc/sys/fs/binfmt_misc && ! grep -qw binfmt_misc /proc/filesystems; then
+    echo "the kernel has no binfmt_misc"
+  fi
+}
+
+arches=()
+build=
+while (($# > 0)); do
+  case "$1" in
+    --why-not) why_not; exit 0 ;;
+    --arch) [[ ${2:-} == arm64 || ${2:-} == armhf ]] ||
+      { echo "test-kodi-arm.sh: --arch arm64 or --arch armhf" >&2; exit 2; }
+      arches+=("$2"); shift 2 ;;
+    -*) echo "usage: test-kodi-arm.sh [--arch arm64|armhf]... [BUILD-FOLDER]" >&2; exit 2 ;;
+    *) build=$1; shift ;;
+  esac
+done
+((${#arches[@]} > 0)) || arches=(arm64 armhf)
+build=${build:-$root/out/normal}
+reason=$(why_not)
+[[ -z $reason ]] || { echo "test-kodi-arm.sh: cannot run here: $reason" >&2; exit 1; }
+
+qemu_of() { case "$1" in arm64) echo qemu-aarch64 ;; armhf) echo qemu-arm ;; esac; }
+triple_of() { case "$1" in arm64) echo aarch64-linux-gnu ;; armhf) echo arm-linux-gnueabihf ;; esac; }
+
+# What the stage changed on the machine, put back at its end whatever happened; the stage's own
+# runs are stopped first, by their PIDs.
+runs=()
+mounted=no
+registered=() # entries that update-binfmts put into the kernel for the stage
+switched=()   # entries that the kernel held, disabled, and the stage enabled
+put_back() {
+  local pid entry
+  for pid in "${runs[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${runs[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for entry in "${registered[@]}"; do update-binfmts --disable "$entry" || true; done
+  for entry in "${switched[@]}"; do echo 0 >"/proc/sys/fs/binfmt_misc/$entry" || true; done
+  [[ $mounted == no ]] || umount /proc/sys/fs/binfmt_misc || true
+}
+trap put_back EXIT
+
+bash scripts/install-deps.sh build test roots arm-roots
+if ! mountpoint -q /proc/sys/fs/binfmt_misc; then
+  mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+  mounted=yes
+fi
+for arch in "${arches[@]}"; do
+  entry=$(qemu_of "$arch")
+  case "$(head -n1 "/proc/sys/fs/binfmt_misc/$entry" 2>/dev/null)" in
+    enabled) ;;
+    disabled) echo 1 >"/proc/sys/fs/binfmt_misc/$entry"; switched+=("$entry") ;;
+    *) update-binfmts --enable "$entry"; registered+=("$entry") ;;
+  esac
+done
+
+# The roots are made side by side when missing, which takes minutes under qemu; kept, they are
+# taken as they are.
+names=()
+for arch in "${arches[@]}"; do names+=("bookworm-kodi-$arch"); done
+made=$(bash scripts/debian-root.sh "${names[@]}")
+mapfile -t roots <<<"$made"
+
+# The zips that users get, and the fake service built for this machine.
+for arch in "${arches[@]}"; do bash scripts/package.sh --arch "$arch"; done
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tavro-fake-service >/dev/null
+
+# Under qemu Kodi runs three to four times slower, and two emulated Kodis share the machine: the
+# driver's bounds, each a guard against a hang, are stretched by as much.
+export TAVRO_KODI_BOUNDS_FACTOR=${TAVRO_KODI_BOUNDS_FACTOR:-4}
+for i in "${!arches[@]}"; do
+  arch=${arches[$i]}
+  zips=("$root/out/package-$arch"/pvr.tavrotv-kodi-*.zip)
+  ((${#zips[@]} == 1)) || { echo "test-kodi-arm.sh: not one Kodi zip for $arch: ${zips[*]}" >&2; exit 1; }
+  echo "test-kodi-arm.sh: $arch: ${zips[0]} in ${roots[$i]}"
+  bash scripts/test-kodi-root.sh "${roots[$i]}" "${zips[0]}" "$build/fakeservice/tavro-fake-service" \
+    "/usr/lib/$(triple_of "$arch")/kodi/kodi.bin" > >(sed -u "s/^/$arch: /") 2>&1 &
+  runs+=($!)
+done
+failed=()
+for i in "${!runs[@]}"; do wait "${runs[$i]}" || failed+=("${arches[$i]}"); done
+runs=()
+((${#failed[@]} == 0)) || { echo "test-kodi-arm.sh: failed in ${failed[*]}" >&2; exit 1; }
+echo "test-kodi-arm.sh: passed in ${arches[*]}"
