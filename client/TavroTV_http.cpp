@@ -83,10 +83,8 @@ void SetSafetyBounds(CURL* handle, size_t maxBytes)
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long{TAVRO_LOW_SPEED_TIME});
   // The host is multi-threaded: libcurl must not use signals for its name look-ups.
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-#if LIBCURL_VERSION_NUM >= 0x075700
   // A cut exchange's clean-up must not wait for a name look-up that is still running.
   curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
-#endif
 }
 
 // libcurl calls this often during a transfer, about once a second while nothing moves; a

@@ -237,24 +237,27 @@ void LogRequest(const tavro_fake::Request& request, std::size_t bytes)
   std::cerr << line.str() << std::flush;
 }
 
+// A failure is limited in seconds, or in requests, or not at all.
 void AddFailure(const Failure& failure, tavro_fake::FakeService& fake)
 {
-  std::string body;
-  if (failure.fault == tavro_fake::Fault::None)
-    body = "{\"message\":\"" + kFailureStatuses.at(failure.status) + "\"}";
-  if (failure.seconds > 0 && failure.fault == tavro_fake::Fault::None)
-    fake.ScriptFor(failure.function, failure.seconds, body, failure.status);
-  else if (failure.seconds > 0)
-    fake.ScriptFaultFor(failure.function, failure.fault, failure.seconds);
+  const std::string& function = failure.function;
+  if (failure.fault != tavro_fake::Fault::None)
+  {
+    if (failure.seconds > 0)
+      fake.ScriptFaultFor(function, failure.fault, failure.seconds);
+    else if (failure.requests == 0)
+      fake.ScriptFaultAlways(function, failure.fault);
+    for (int i = 0; i < failure.requests; ++i)
+      fake.ScriptFault(function, failure.fault);
+    return;
+  }
+  const std::string body = "{\"message\":\"" + kFailureStatuses.at(failure.status) + "\"}";
+  if (failure.seconds > 0)
+    fake.ScriptFor(function, failure.seconds, body, failure.status);
+  else if (failure.requests == 0)
+    fake.ScriptAlways(function, body, failure.status);
   for (int i = 0; i < failure.requests; ++i)
-    if (failure.fault == tavro_fake::Fault::None)
-      fake.Script(failure.function, body, failure.status);
-    else
-      fake.ScriptFault(failure.function, failure.fault);
-  if (failure.seconds == 0 && failure.requests == 0 && failure.fault == tavro_fake::Fault::None)
-    fake.ScriptAlways(failure.function, body, failure.status);
-  else if (failure.seconds == 0 && failure.requests == 0)
-    fake.ScriptFaultAlways(failure.function, failure.fault);
+    fake.Script(function, body, failure.status);
 }
 
 bool Configure(const Options& options, tavro_fake::FakeService& fake)

@@ -3,11 +3,8 @@
 
 #include <httplib.h>
 
-#include <json/json.h>
-
 #include <algorithm>
 #include <iostream>
-#include <memory>
 #include <optional>
 
 #include "listener_socket.h"
@@ -66,28 +63,19 @@ std::vector<std::string> CarriedSessions(const Exchange& recorded, const Exchang
 // none when it was made outside a session.
 std::vector<std::string> RecordedSessions(const Exchange& recorded)
 {
-  std::vector<std::string> sessions;
-  for (const auto& [name, value] : ParseCookies(recorded.cookie.value_or("")))
-    if (tavro_recording::IsSessionStandIn(value))
-      sessions.push_back(value);
-  for (const auto& [key, value] : recorded.params)
-    if (tavro_recording::IsSessionStandIn(value))
-      sessions.push_back(value);
+  std::vector<std::string> sessions = CarriedSessions(recorded, recorded);
+  sessions.erase(std::remove_if(sessions.begin(), sessions.end(),
+                                [](const std::string& value)
+                                { return !tavro_recording::IsSessionStandIn(value); }),
+                 sessions.end());
   return sessions;
 }
 
 // The stand-in that an answer hands out, a sign-in's; empty when it hands out none.
 std::string HandedOut(const Exchange& answer)
 {
-  Json::Value root;
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(answer.body.data(), answer.body.data() + answer.body.size(), &root, &errors) ||
-      !root.isObject() || !root["sid"].isString() ||
-      !tavro_recording::IsSessionStandIn(root["sid"].asString()))
-    return "";
-  return root["sid"].asString();
+  const std::string sid = tavro_recording::HandedOutSessionId(answer.body);
+  return tavro_recording::IsSessionStandIn(sid) ? sid : "";
 }
 } // namespace
 

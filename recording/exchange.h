@@ -7,6 +7,11 @@
 #include <utility>
 #include <vector>
 
+namespace Json
+{
+class Value;
+}
+
 namespace tavro_recording
 {
 // The sign-in's credentials, as the "login" and "pass" parameters of "login".
@@ -56,6 +61,12 @@ inline bool IsSignIn(const std::string& function)
 // bytes and as base64 ("body_base64") otherwise.
 std::string ExchangeJson(const Exchange& exchange);
 bool ParseExchange(const std::string& text, Exchange& exchange, std::string& error);
+
+// A JSON text parsed as jsoncpp reads it; false when it is none.
+bool ParseJson(const std::string& text, Json::Value& root);
+// The session id that a sign-in's answer hands out, its "sid" as text (a string or an integer);
+// empty when the answer holds none.
+std::string HandedOutSessionId(const std::string& body);
 
 // The file name, which keeps the order: "0001-login.json".
 std::string ExchangeFileName(const Exchange& exchange);

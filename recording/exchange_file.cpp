@@ -155,13 +155,27 @@ std::string ExchangeJson(const Exchange& exchange)
   return json + "\n}\n";
 }
 
-bool ParseExchange(const std::string& text, Exchange& exchange, std::string& error)
+bool ParseJson(const std::string& text, Json::Value& root)
 {
-  Json::Value root;
   Json::CharReaderBuilder builder;
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
+  return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+}
+
+std::string HandedOutSessionId(const std::string& body)
+{
+  Json::Value root;
+  if (!ParseJson(body, root) || !root.isObject())
+    return "";
+  const Json::Value& sid = root["sid"];
+  return sid.isString() || sid.isIntegral() ? sid.asString() : "";
+}
+
+bool ParseExchange(const std::string& text, Exchange& exchange, std::string& error)
+{
+  Json::Value root;
+  if (!ParseJson(text, root) || !root.isObject())
   {
     error = "not a JSON object";
     return false;

@@ -7,20 +7,11 @@
 #include <json/json.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace tavro_recording
 {
 namespace
 {
-bool ParseJson(const std::string& text, Json::Value& root)
-{
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-}
-
 std::string CompactJson(const Json::Value& root)
 {
   Json::StreamWriterBuilder writer;
@@ -150,11 +141,7 @@ void Redactor::Learn(const Exchange& raw)
     ReadTarget(raw.location, hop);
     m_signInHops.push_back(RequestKey(hop));
   }
-  Json::Value root;
-  if (raw.status == 0 || !ParseJson(raw.body, root) || !root.isObject())
-    return;
-  const Json::Value& sid = root["sid"];
-  const std::string text = sid.isString() || sid.isIntegral() ? sid.asString() : "";
+  const std::string text = raw.status == 0 ? "" : HandedOutSessionId(raw.body);
   if (!text.empty() && !IsSessionStandIn(text) && SessionMark(text).empty())
     Note(text, SessionStandIn(++m_sessions), "a session id");
 }
