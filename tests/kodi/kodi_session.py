@@ -4,6 +4,7 @@ The Kodi is the machine's own, or the one inside a Debian root, which runs throu
 home inside the root; the stage names it once with use_kodi. Every process started here is
 stopped by its PID when the session ends, whatever failed.
 """
+import contextlib
 import json
 import os
 import shutil
@@ -238,3 +239,40 @@ class KodiSession:
         for process in reversed(self.processes):
             stop_process(process)
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+# What the add-on logs and shows for a refused sign-in, as the cases expect it.
+REFUSAL = "refused the sign-in"
+REFUSAL_NOTIFICATION = "Login to Tavro TV failed."
+
+
+def start_fake(fake_binary, work, catalogue, *fake_args):
+    """The fake serving the catalogue, with its files and log in the folder work."""
+    path = os.path.join(work, "catalogue.json")
+    with open(path, "w", encoding="utf-8") as file:
+        json.dump(catalogue, file, ensure_ascii=False)
+    return Fake(fake_binary, work, "--catalogue", path, *fake_args)
+
+
+@contextlib.contextmanager
+def kodi_with_fake(zip_path, fake_binary, catalogue, *fake_args, login="demo", password="demo",
+                   before_start=None, after_enable=None):
+    """The fake serving the catalogue, and Kodi with the add-on enabled against it, both stopped
+    after whatever failed; yields the session, the fake and the case's folder. before_start and
+    after_enable, when given, are called with the session around Kodi's start."""
+    with tempfile.TemporaryDirectory() as work:
+        fake = start_fake(fake_binary, work, catalogue, *fake_args)
+        session = None
+        try:
+            session = KodiSession(zip_path, fake.port, login, password)
+            if before_start:
+                before_start(session)
+            session.start()
+            session.enable_addon()
+            if after_enable:
+                after_enable(session)
+            yield session, fake, work
+        finally:
+            if session:
+                session.stop()
+            fake.stop()

@@ -11,7 +11,6 @@ inside ROOT, and Kodi and Xvfb run through chroot ROOT with their home inside it
 network namespace. Prints one line per case; the exit status is 1 when a case failed.
 """
 import argparse
-import contextlib
 import json
 import os
 import signal
@@ -24,7 +23,8 @@ import urllib.parse
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from kodi_session import KODI_BIN, Fake, Kodi, KodiSession, poll, use_kodi  # noqa: E402
+from kodi_session import (KODI_BIN, REFUSAL, REFUSAL_NOTIFICATION, Fake, Kodi,  # noqa: E402
+                          KodiSession, kodi_with_fake, poll, use_kodi)
 import misbehaving_service  # noqa: E402
 
 
@@ -42,8 +42,8 @@ ZIP = os.path.abspath(ARGUMENTS.zip)
 FAKE = os.path.abspath(ARGUMENTS.fake)
 use_kodi(Kodi(ARGUMENTS.kodi, ARGUMENTS.root))
 CATALOGUE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "catalogue.json")
-REFUSAL = "refused the sign-in"
-NOTIFICATION = "Login to Tavro TV failed."
+with open(CATALOGUE, encoding="utf-8") as catalogue_file:
+    SUBSCRIBER = json.load(catalogue_file)
 
 # The catalogue of catalogue.json as Kodi must show it.
 TV = {101: ("Первый канал", "http://tavro.tv/images/101.png"),
@@ -116,27 +116,9 @@ def addon_errors(log):
             if " error " in line and ("pvr.tavrotv" in line or "Tavro" in line)]
 
 
-@contextlib.contextmanager
-def kodi_with_fake(password, *fake_args):
-    """The fake service with the arguments, and Kodi signed in to it; both stopped after."""
-    with tempfile.TemporaryDirectory() as work:
-        fake = Fake(FAKE, work, *fake_args)
-        session = None
-        try:
-            session = KodiSession(ZIP, fake.port, "demo", password)
-            session.start()
-            session.enable_addon()
-            yield session, fake
-        finally:
-            if session:
-                session.stop()
-            fake.stop()
-
-
 def subscriber_session():
     """Channels, groups, guide and a tune, while the service lets a session live 12 requests."""
-    with kodi_with_fake("demo", "--catalogue", CATALOGUE,
-                        "--expire-after", "12") as (session, fake):
+    with kodi_with_fake(ZIP, FAKE, SUBSCRIBER, "--expire-after", "12") as (session, fake, _):
         tv = check_channels(session, "tv", TV)
         check_channels(session, "radio", RADIO)
         check_groups(session, "tv", TV_GROUPS)
@@ -221,28 +203,25 @@ def catalogue_at_scale():
     """Hundreds of channels in many groups show name for name, TV and radio apart."""
     catalogue = large_catalogue()
     shown, members = expected_of(catalogue)
-    with tempfile.TemporaryDirectory() as work:
-        path = os.path.join(work, "catalogue.json")
-        with open(path, "w", encoding="utf-8") as file:
-            json.dump(catalogue, file, ensure_ascii=False)
-        with kodi_with_fake("demo", "--catalogue", path) as (session, fake):
-            tv = check_channels(session, "tv", shown["tv"])
-            check_channels(session, "radio", shown["radio"])
-            check_groups(session, "tv", members["tv"])
-            check_groups(session, "radio", members["radio"])
-            for uid in sorted(shown["tv"])[::60]:
-                active = poll(f"programme on air on channel {uid}",
-                              lambda: on_air(session, tv[uid]["channelid"]), timeout=30)
-                titles = [b["title"] for b in active if b.get("isactive")]
-                expected = service_on_air(fake.port, uid)
-                assert titles == [expected], (uid, titles, expected)
-                assert len(active) > 1, f"channel {uid} has nothing after the programme on air"
+    with kodi_with_fake(ZIP, FAKE, catalogue) as (session, fake, _):
+        tv = check_channels(session, "tv", shown["tv"])
+        check_channels(session, "radio", shown["radio"])
+        check_groups(session, "tv", members["tv"])
+        check_groups(session, "radio", members["radio"])
+        for uid in sorted(shown["tv"])[::60]:
+            active = poll(f"programme on air on channel {uid}",
+                          lambda: on_air(session, tv[uid]["channelid"]), timeout=30)
+            titles = [b["title"] for b in active if b.get("isactive")]
+            expected = service_on_air(fake.port, uid)
+            assert titles == [expected], (uid, titles, expected)
+            assert len(active) > 1, f"channel {uid} has nothing after the programme on air"
 
 
 def wrong_password():
-    with kodi_with_fake("not the password", "--catalogue", CATALOGUE) as (session, fake):
+    with kodi_with_fake(ZIP, FAKE, SUBSCRIBER, password="not the password") as (session, fake, _):
         poll("refusal in Kodi's log", lambda: REFUSAL in session.log())
-        poll("notification in Kodi's log", lambda: NOTIFICATION in session.log(), timeout=10)
+        poll("notification in Kodi's log", lambda: REFUSAL_NOTIFICATION in session.log(),
+             timeout=10)
         time.sleep(2)  # what the PVR manager would have fetched by now
         assert channels(session, "tv") is None, "channels despite a refused sign-in"
         assert session.rpc.call("JSONRPC.Ping") == "pong"
@@ -269,7 +248,7 @@ def late_service():
         with tempfile.TemporaryDirectory() as work:
             fake = Fake(FAKE, work, "--catalogue", CATALOGUE, "--port", str(port))
             check_channels(session, "tv", TV)
-            assert NOTIFICATION not in session.log()
+            assert REFUSAL_NOTIFICATION not in session.log()
     finally:
         session.stop()
         if fake:

@@ -4,18 +4,11 @@ Each case runs the real Kodi against the fake service, told to fail for a while 
 --fail option, and judges through Kodi's JSON-RPC and what the fake saw. cases(ZIP, FAKE) gives
 them to the stage.
 """
-import contextlib
-import json
-import os
-import tempfile
-
 import kodi_session
-from kodi_session import Fake, KodiSession, poll
+from kodi_session import REFUSAL, REFUSAL_NOTIFICATION, kodi_with_fake, poll, start_fake
 from kodi_settings import (OK_DIALOG, current_window, enable_setter, install_setter,
                            press_ok_on_dialog, set_settings)
 
-REFUSAL = "refused the sign-in"
-REFUSAL_NOTIFICATION = "Login to Tavro TV failed."
 SETTINGS_NOTIFICATION = "Enter your Tavro TV login and password in the add-on's settings."
 
 # Names whose alphabetical order is not the catalogue's; radio among TV; a channel listed twice.
@@ -81,30 +74,14 @@ class Stage:
 
     def fake(self, work, catalogue, *fake_args):
         """The fake serving the catalogue, with its files and log in the folder work."""
-        path = os.path.join(work, "catalogue.json")
-        with open(path, "w", encoding="utf-8") as file:
-            json.dump(catalogue, file, ensure_ascii=False)
-        return Fake(self.fake_binary, work, "--catalogue", path, *fake_args)
+        return start_fake(self.fake_binary, work, catalogue, *fake_args)
 
-    @contextlib.contextmanager
     def run(self, catalogue, *fake_args, login="demo", password="demo", setter=False):
-        """Kodi with the add-on enabled, against a fake that serves the catalogue."""
-        with tempfile.TemporaryDirectory() as work:
-            fake = self.fake(work, catalogue, *fake_args)
-            session = None
-            try:
-                session = KodiSession(self.zip, fake.port, login, password)
-                if setter:
-                    install_setter(session)
-                session.start()
-                session.enable_addon()
-                if setter:
-                    enable_setter(session)
-                yield session, fake, work
-            finally:
-                if session:
-                    session.stop()
-                fake.stop()
+        """Kodi with the add-on enabled, against a fake that serves the catalogue; with setter,
+        with the script add-on that changes its settings."""
+        return kodi_with_fake(self.zip, self.fake_binary, catalogue, *fake_args, login=login,
+                              password=password, before_start=install_setter if setter else None,
+                              after_enable=enable_setter if setter else None)
 
     def channels_kept_while_catalogue_fails(self):
         """Stored channels stay while the catalogue fails; a gained one comes once it answers."""
