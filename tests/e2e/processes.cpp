@@ -59,4 +59,9 @@ std::map<std::string, int> RequestCounts(const std::string& log)
   }
   return counts;
 }
+
+std::map<std::string, std::string> ThroughProxy(const std::string& proxy)
+{
+  return {{"http_proxy", proxy}, {"no_proxy", ""}, {"NO_PROXY", ""}, {"all_proxy", ""}};
+}
 } // namespace e2e

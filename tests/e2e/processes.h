@@ -33,6 +33,10 @@ private:
   std::string m_log;
 };
 
+// The environment changes that send every request through the proxy, whatever the caller's own
+// proxy settings say.
+std::map<std::string, std::string> ThroughProxy(const std::string& proxy);
+
 // Runs pvr-host with these arguments and the environment changes (an empty value unsets the
 // variable), waiting for it to end; with terminalColumns, its stdout is a terminal that wide.
 Finished RunPvrHost(const std::vector<std::string>& args,

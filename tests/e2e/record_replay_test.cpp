@@ -26,11 +26,6 @@ const std::string kPassword = "Rec&pw=9 Ü+secret";
 // 1 January 2026, 12:00 UTC: a guide span of 90 minutes stays on one date.
 const std::string kNow = "1767268800";
 
-std::map<std::string, std::string> Through(const std::string& proxy)
-{
-  return {{"http_proxy", proxy}, {"no_proxy", ""}, {"NO_PROXY", ""}, {"all_proxy", ""}};
-}
-
 std::vector<std::string> Args(const std::string& login, const std::string& password,
                               const std::vector<std::string>& rest)
 {
@@ -94,7 +89,7 @@ TEST(RecordReplayTest, RecordsASessionWithoutItsSecretsAndReplaysItAlike)
   std::vector<std::string> recording = {"--record", dir};
   recording.insert(recording.end(), session.begin(), session.end());
   const e2e::Finished live =
-      e2e::RunPvrHost(Args(kLogin, kPassword, recording), Through(fake.ProxyUrl()));
+      e2e::RunPvrHost(Args(kLogin, kPassword, recording), e2e::ThroughProxy(fake.ProxyUrl()));
   ASSERT_EQ(live.status, 0) << live.err;
 
   // What the recording must not hold: the credentials, every id the fake handed out, the
@@ -131,14 +126,14 @@ TEST(RecordReplayTest, RecordsASessionWithoutItsSecretsAndReplaysItAlike)
   e2e::FakeCommand replay({"--replay", dir});
   ASSERT_GT(replay.Port(), 0);
   const e2e::Finished again =
-      e2e::RunPvrHost(Args("someone", "else", session), Through(replay.ProxyUrl()));
+      e2e::RunPvrHost(Args("someone", "else", session), e2e::ThroughProxy(replay.ProxyUrl()));
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, WithoutStreamQuery(live.out));
 
   // A request that the session never made gets the service's error, and its line.
   const e2e::Finished unknown =
       e2e::RunPvrHost(Args("someone", "else", {"--json", "create", "stream:999", "destroy"}),
-                      Through(replay.ProxyUrl()));
+                      e2e::ThroughProxy(replay.ProxyUrl()));
   EXPECT_NE(unknown.out.find(R"({"step":"stream:999","result":null)"), std::string::npos)
       << unknown.out;
   const std::string log = replay.Stop();
@@ -151,12 +146,14 @@ TEST(RecordReplayTest, KeepsAnUpstreamThatIsDownAsAFailedExchange)
   const std::string down =
       "http://127.0.0.1:" + std::to_string(tavro_fake::FakeService::UnusedLoopbackPort());
   const std::vector<std::string> steps = {"--json", "create", "destroy"};
-  const e2e::Finished plain = e2e::RunPvrHost(Args(kLogin, kPassword, steps), Through(down));
+  const e2e::Finished plain =
+      e2e::RunPvrHost(Args(kLogin, kPassword, steps), e2e::ThroughProxy(down));
   const test_support::TempFolder temp("down-recording");
   const std::string dir = temp.Inside("recording");
   std::vector<std::string> recording = {"--record", dir};
   recording.insert(recording.end(), steps.begin(), steps.end());
-  const e2e::Finished recorded = e2e::RunPvrHost(Args(kLogin, kPassword, recording), Through(down));
+  const e2e::Finished recorded =
+      e2e::RunPvrHost(Args(kLogin, kPassword, recording), e2e::ThroughProxy(down));
   // A service that cannot be reached is named as such with the recording proxy in between too.
   EXPECT_EQ(plain.status, 3) << plain.err;
   ASSERT_EQ(recorded.status, 3) << recorded.err;
@@ -200,7 +197,7 @@ TEST(RecordReplayTest, RefusesAFolderItCannotRecordInBeforeAnythingRuns)
     for (const std::string step : {"session", "create"})
     {
       const e2e::Finished run = e2e::RunPvrHost(Args(kLogin, kPassword, {"--record", dir, step}),
-                                                Through(fake.ProxyUrl()));
+                                                e2e::ThroughProxy(fake.ProxyUrl()));
       EXPECT_EQ(run.status, 2) << dir << " " << step;
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(e2e::Lines(run.err).size(), 1u) << run.err;
@@ -220,7 +217,7 @@ TEST(RecordReplayTest, RefusesARecordOrNowWithoutItsValue)
   {
     std::vector<std::string> rest = options;
     rest.push_back("destroy");
-    const e2e::Finished run = e2e::RunPvrHost(Args(kLogin, kPassword, rest), Through(""));
+    const e2e::Finished run = e2e::RunPvrHost(Args(kLogin, kPassword, rest), e2e::ThroughProxy(""));
     EXPECT_EQ(run.status, 2) << options[0] << " " << (options.size() > 1 ? options[1] : "");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(e2e::Lines(run.err).size(), 1u) << run.err;
@@ -278,7 +275,7 @@ TEST(RecordReplayTest, ReplaysTheDemoRecordingThroughTheShippedLibrary)
   e2e::FakeCommand replay({"--replay", kFixture});
   ASSERT_GT(replay.Port(), 0);
   const e2e::Finished run =
-      e2e::RunPvrHost(Args("any", "thing", FixtureSteps()), Through(replay.ProxyUrl()));
+      e2e::RunPvrHost(Args("any", "thing", FixtureSteps()), e2e::ThroughProxy(replay.ProxyUrl()));
   ASSERT_EQ(run.status, 0) << run.err;
   std::map<std::string, Json::Value> steps;
   for (const std::string& line : e2e::Lines(run.out))

@@ -25,11 +25,6 @@ struct Recorded
   std::string text; // every file of the folder, its name and its content
 };
 
-std::map<std::string, std::string> Through(const std::string& proxy)
-{
-  return {{"http_proxy", proxy}, {"no_proxy", ""}, {"NO_PROXY", ""}, {"all_proxy", ""}};
-}
-
 std::vector<std::string> Args(const std::string& login, const std::string& password,
                               const std::string& dir)
 {
@@ -46,7 +41,7 @@ Recorded Record(tavro_fake::FakeService& fake, const std::string& login,
 {
   fake.Start();
   Recorded recorded;
-  recorded.live = e2e::RunPvrHost(Args(login, password, dir), Through(fake.ProxyUrl()));
+  recorded.live = e2e::RunPvrHost(Args(login, password, dir), e2e::ThroughProxy(fake.ProxyUrl()));
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     recorded.text += entry.path().filename().string() + "\n" + e2e::ReadFile(entry.path().string());
   return recorded;
@@ -58,7 +53,7 @@ e2e::Finished Replayed(const std::string& dir, std::string& log)
   e2e::FakeCommand replay({"--replay", dir});
   EXPECT_GT(replay.Port(), 0);
   const e2e::Finished run =
-      e2e::RunPvrHost(Args("someone", "else", ""), Through(replay.ProxyUrl()));
+      e2e::RunPvrHost(Args("someone", "else", ""), e2e::ThroughProxy(replay.ProxyUrl()));
   log = replay.Stop();
   return run;
 }

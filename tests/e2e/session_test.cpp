@@ -11,11 +11,6 @@ namespace
 {
 const std::string kAddon = TAVRO_ADDON_PATH;
 
-std::map<std::string, std::string> Through(const std::string& proxy)
-{
-  return {{"http_proxy", proxy}, {"no_proxy", ""}, {"NO_PROXY", ""}, {"all_proxy", ""}};
-}
-
 std::vector<std::string> Session(const std::string& password, std::vector<std::string> options)
 {
   std::vector<std::string> args = {"--addon",    kAddon,      "--setting",
@@ -57,7 +52,7 @@ TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
   constexpr long long kSpan = 3 * 86400;
   const long long before = std::time(nullptr);
   const e2e::Finished run =
-      e2e::RunPvrHost(Session("demo", {"--span", "3d"}), Through(fake.ProxyUrl()));
+      e2e::RunPvrHost(Session("demo", {"--span", "3d"}), e2e::ThroughProxy(fake.ProxyUrl()));
   const long long after = std::time(nullptr);
   const std::string log = fake.Stop();
   ASSERT_EQ(run.status, 0) << run.err;
@@ -143,7 +138,7 @@ TEST(SessionTest, FailuresGiveOneLineAndTheirStatus)
   };
   for (const auto& c : cases)
   {
-    const e2e::Finished run = e2e::RunPvrHost(c.args, Through(c.proxy));
+    const e2e::Finished run = e2e::RunPvrHost(c.args, e2e::ThroughProxy(c.proxy));
     EXPECT_EQ(run.status, c.status) << c.message << ": " << run.err;
     ASSERT_EQ(e2e::Lines(run.err).size(), 1u) << c.message << ": " << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
@@ -161,7 +156,7 @@ TEST(SessionTest, TuningAChannelOutsideTheCatalogueStopsBeforeAnyStream)
   e2e::FakeCommand fake;
   ASSERT_GT(fake.Port(), 0);
   const e2e::Finished run =
-      e2e::RunPvrHost(Session("demo", {"--tune", "999999"}), Through(fake.ProxyUrl()));
+      e2e::RunPvrHost(Session("demo", {"--tune", "999999"}), e2e::ThroughProxy(fake.ProxyUrl()));
   EXPECT_EQ(run.status, 2) << run.err;
   EXPECT_EQ(run.err, "pvr-host: --tune 999999: the catalogue has no such channel\n");
   EXPECT_EQ(run.out, "");
