@@ -67,8 +67,35 @@ done
 # Installing needs root; a developer who is not root is asked through sudo.
 as_root() { if ((EUID == 0)); then "$@"; else sudo "$@"; fi; }
 
+# apt waits for another apt's locks rather than failing at once: a second test command on the
+# machine, or the system's own updates, may hold them. An install waits through dpkg's own option;
+# the lists' lock of apt-get update has none, so a failed update is tried again while some other
+# process holds that lock.
+lock_wait=${TAVRO_APT_LOCK_WAIT:-900}
+apt_update() {
+  local waited=0 log
+  log=$(mktemp)
+  until as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq 2>"$log"; do
+    if ! grep -q 'Could not get lock\|Unable to lock' "$log" || ((waited >= lock_wait)); then
+      cat "$log"
+      rm -f "$log"
+      return 1
+    fi
+    echo "install-deps.sh: another apt holds the package lists' lock; waiting"
+    sleep 5
+    waited=$((waited + 5))
+  done
+  cat "$log"
+  rm -f "$log"
+}
+
+# Every line of the install goes to standard error: callers read a script's standard output as
+# its result (the list of packages above, a root's path, a reason).
 if ((${#missing[@]} > 0)); then
-  echo "Installing: ${missing[*]}"
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  {
+    echo "Installing: ${missing[*]}"
+    apt_update
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+      -o DPkg::Lock::Timeout="$lock_wait" "${missing[@]}"
+  } >&2
 fi
