@@ -53,8 +53,8 @@ class KodiZipTest(unittest.TestCase):
 
     def test_one_folder_with_what_kodi_reads(self):
         self.assertTrue(all(name.startswith(FOLDER) for name in self.names), self.names)
-        for member in ["addon.xml", "icon.png", "LICENSE.txt", "LICENSE.jsoncpp.txt",
-                       "resources/settings.xml",
+        for member in ["addon.xml", "icon.png", "changelog.txt", "LICENSE.txt",
+                       "LICENSE.jsoncpp.txt", "resources/settings.xml",
                        "resources/language/resource.language.en_gb/strings.po"]:
             self.assertIn(FOLDER + member, self.names)
         self.assertEqual(self.addon.get("id"), "pvr.tavrotv")
@@ -66,6 +66,15 @@ class KodiZipTest(unittest.TestCase):
         self.assertIn(FOLDER + library, self.names)
         metadata = self.addon.find("extension[@point='xbmc.addon.metadata']")
         self.assertEqual(metadata.findtext("platform"), "linux")
+
+    def test_metadata_has_the_news_of_the_changelog_and_the_addresses(self):
+        metadata = self.addon.find("extension[@point='xbmc.addon.metadata']")
+        with open(os.path.join(self.folder, "changelog.txt"), encoding="utf-8") as changelog:
+            newest = changelog.read().split("\n\n")[0].split("\n")
+        self.assertEqual(newest[0], self.addon.get("version"))
+        self.assertEqual(metadata.findtext("news"), "\n".join(newest[1:]).strip())
+        for tag in ["website", "source"]:
+            self.assertRegex(metadata.findtext(tag) or "", r"^https?://[^/]+", tag)
 
     def test_settings_are_kodi_20s_with_the_password_hidden(self):
         settings = ElementTree.parse(os.path.join(self.folder, "resources", "settings.xml"))
