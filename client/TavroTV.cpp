@@ -61,7 +61,7 @@ Failure TavroTV::Login(const std::string& login, const std::string& password)
   const std::lock_guard<std::mutex> lock(m_sessionMutex);
   ++m_signIns;
   if (!cookie)
-    return answer.failure != Failure::None ? answer.failure : Failure::Refused;
+    return answer.failure != Failure::None ? answer.failure : Failure::NoSession;
   m_sessionCookie[cookie->name] = cookie->value;
   return Failure::None;
 }
@@ -115,22 +115,43 @@ bool IsBusyStatus(long status)
   return (status >= 500 && status <= 599) || status == 429;
 }
 
+bool IsSuccessStatus(long status)
+{
+  return status >= 200 && status <= 299;
+}
+
 // Why an exchange's body is no answer of the service's. A body that parses is read as the
 // service's answer whatever its status, and says itself whether it is an error.
-Failure ReasonOf(const std::string& name, bool parsed, const Json::Value& root, long status,
-                 Failure exchange)
+Failure ReasonOf(bool parsed, const Json::Value& root, long status, Failure exchange)
 {
   if (!parsed)
   {
     if (exchange != Failure::None)
       return exchange;
-    return status >= 200 && status <= 299 ? Failure::NotServiceJson : Failure::HttpError;
+    return IsSuccessStatus(status) ? Failure::NotServiceJson : Failure::HttpError;
   }
   if (IsBusyStatus(status))
     return Failure::HttpError;
   if (tavro::IsErrorAnswer(root))
-    return name == tavro::api::kLogin ? Failure::Refused : Failure::ServiceError;
+    return Failure::ServiceError;
   return Failure::None;
+}
+
+// Why a sign-in gave no session. A session is taken from any answer that carries one, whatever
+// its status; but only the service's own refusal, whole and with a success status, is a refusal.
+// Anything else (an error status whatever its body, as a moved API's "not found" is) may give a
+// session when it is tried again, and must not pass for a wrong password.
+Failure SignInReasonOf(bool parsed, const Json::Value& root, long status, Failure exchange)
+{
+  if (parsed && tavro::ReadLoginAnswer(root))
+    return Failure::None;
+  if (exchange != Failure::None)
+    return exchange;
+  if (!IsSuccessStatus(status))
+    return Failure::HttpError;
+  if (!parsed || !root.isObject())
+    return Failure::NotServiceJson;
+  return tavro::IsRefusalAnswer(root) ? Failure::Refused : Failure::NoSession;
 }
 } // namespace
 
@@ -153,7 +174,10 @@ TavroTV::Answer TavroTV::CallApi(const std::string& name, const ParamList& param
     exchange = FetchAnswer(url, CurrentSession().cookies, bounds);
     answer.parsed = tavro::ParseJson(exchange.body, answer.root);
   }
-  answer.failure = ReasonOf(name, answer.parsed, answer.root, exchange.status, exchange.failure);
+  answer.failure =
+      name == tavro::api::kLogin
+          ? SignInReasonOf(answer.parsed, answer.root, exchange.status, exchange.failure)
+          : ReasonOf(answer.parsed, answer.root, exchange.status, exchange.failure);
   answer.text = std::move(exchange.body);
   return answer;
 }
