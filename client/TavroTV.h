@@ -69,7 +69,10 @@ public:
 
   // One API call; the answer text as the service sent it, or empty when no answer came or the
   // answer passed its bounds or its time. An answer with error code 11 makes the client sign in
-  // again and repeat the call once.
+  // again and repeat the call once. Once the service has refused such a sign-in, the client
+  // signs in no more: this call and every other that needs the service fail at once with
+  // Failure::Refused and send nothing, the sign-out at destruction included, until a new client
+  // is made (with a changed login or password).
   tavro::Outcome<std::string> CallApiFunction(const std::string& name, const ParamList& params);
 
   // Whether a connection to the service, or to the proxy before it, can be opened now: None, or
@@ -77,11 +80,13 @@ public:
   static tavro::Failure Reach();
 
 private:
-  // The cookies as they stand, and how many sign-ins, refused ones too, have been made so far.
+  // The cookies as they stand, how many sign-ins, failed ones too, have been made so far, and
+  // whether the service has refused one.
   struct Session
   {
     ParamList cookies;
     unsigned signIns = 0;
+    bool refused = false;
   };
   Session CurrentSession() const;
 
@@ -108,7 +113,8 @@ private:
   CatalogueAnswer FillChannelList();
   // Signs in; None when a session cookie was stored.
   tavro::Failure Login(const std::string& login, const std::string& password);
-  // Signs in again unless a sign-in was made since the expired request left with signInsSent.
+  // Signs in again unless a sign-in was made since the expired request left with signInsSent,
+  // or the service has refused one.
   void RenewSession(unsigned signInsSent);
   void Logout();
   // The last response of one exchange: its body, its HTTP status (0 when none came), and why it
@@ -137,8 +143,12 @@ private:
   std::string m_password;
   ParamList m_sessionCookie;
   unsigned m_signIns = 0;
-  // Guards the session cookie and the sign-in count: the host calls from several threads, and a
-  // renewal writes the cookie that every exchange sends. Never held during an exchange.
+  // Set once the service refused a sign-in (a renewal's: a refused first sign-in makes no
+  // client): from then on no call sends anything, and each fails with Failure::Refused.
+  bool m_refused = false;
+  // Guards the session cookie, the sign-in count and the refusal: the host calls from several
+  // threads, and a renewal writes the cookie that every exchange sends. Never held during an
+  // exchange.
   mutable std::mutex m_sessionMutex;
   // Set, under m_sessionMutex, while one thread renews the session; the threads that met the same
   // expiry wait on m_renewed for that one sign-in, which its own deadline bounds.

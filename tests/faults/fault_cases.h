@@ -25,6 +25,9 @@ struct FaultCase
   int requests;        // requests of the function that the call makes
   bool renews = false; // code 11: every function but "login" signs in again and repeats itself once
   bool full = false; // the host still gets its full result (a redirect followed, a session renewed)
+  // The renewal's sign-in is refused: the call is not repeated, and the add-on signs in no more
+  // until it is created anew.
+  bool refusesRenewal = false;
 };
 const std::vector<FaultCase>& FaultCases();
 
