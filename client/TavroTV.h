@@ -59,10 +59,15 @@ public:
   // The guide of the channel for the UTC day that holds the instant.
   tavro::Outcome<EpgEntryList> GetEpg(int channelId, long day);
   // Every programme of the channel that overlaps the window, gathered date by date from the
-  // start's through that of the end's last second, until a date has no guide; the date before
-  // the start's too, when the programme on air at the start may have begun on it. The reason is
-  // that of the first date that failed, the date before included: the window lacks its programmes.
+  // start's through that of the end's last second, until a date from today on (the UTC date of
+  // now, as the service's dates are) has no guide; the date before the start's too, when the
+  // programme on air at the start may have begun on it. A date before today without programmes
+  // ends nothing and asks for nothing before it: the service may keep no guide of the past. The
+  // reason is that of the first date that failed, the date before included: the window lacks its
+  // programmes.
   tavro::Outcome<EpgEntryList> GetEpg(int channelId, long start, long end);
+  // The same, with now given: the instant whose UTC date is today.
+  tavro::Outcome<EpgEntryList> GetEpg(int channelId, long start, long end, long long now);
 
   // The channel's current stream address, or empty when the service gives none.
   tavro::Outcome<std::string> GetUrl(int channelId);
