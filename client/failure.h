@@ -10,10 +10,12 @@ enum class Failure
   // object with a numeric code other than 11. Only a changed login or password can help.
   Refused,
   ServiceError, // it answered another call with its error object, e.g. no guide for a channel
-  Unreachable,  // no connection: no name, or no connection within its bound
-  BrokeOff,     // a connection was made, and it closed or was reset before the whole answer came
+  // No connection: no name, none within its bound, or an exchange cut by the thread's stop flag.
+  Unreachable,
+  BrokeOff, // a connection was made, and it closed or was reset before the whole answer came
   // An HTTP error status with no answer of the service's, a server error or "too many requests"
-  // (5xx, 429) whatever its body, a redirect that could not be followed, or too many.
+  // (5xx, 429) whatever its body, a sign-in's error status whatever its body, a redirect that
+  // could not be followed, or too many.
   HttpError,
   NotServiceJson, // an answer with a success status that is not the service's JSON
   PastBounds,     // an answer larger than its function's bounds, dropped unread

@@ -26,7 +26,8 @@ struct SessionCookie
 };
 
 // The cookie of a successful sign-in: both members present as non-empty text that is safe to
-// put in a Cookie header. Anything else is a refused sign-in.
+// put in a Cookie header. Anything else gives no session, which is no refusal by itself
+// (IsRefusalAnswer).
 std::optional<SessionCookie> ReadLoginAnswer(const Json::Value& root);
 
 // True when the answer is the service's error object: an object with an "error" member.
