@@ -56,12 +56,18 @@ Failure TavroTV::Login(const std::string& login, const std::string& password)
   if (answer.parsed)
     cookie = tavro::ReadLoginAnswer(answer.root);
   // The cookie and the count change together: a thread that sees the new count also sends the
-  // new cookie. A refused sign-in counts too, so the threads that waited for it repeat their
+  // new cookie. A failed sign-in counts too, so the threads that waited for it repeat their
   // calls once, as one thread would, and do not each try again.
   const std::lock_guard<std::mutex> lock(m_sessionMutex);
   ++m_signIns;
   if (!cookie)
-    return answer.failure != Failure::None ? answer.failure : Failure::Refused;
+  {
+    const Failure failure = answer.failure != Failure::None ? answer.failure : Failure::NoSession;
+    // The service's refusal is the client's last sign-in: only a changed login or password,
+    // which makes a new client, can pass, and a service may lock an account after a few.
+    m_refused = m_refused || failure == Failure::Refused;
+    return failure;
+  }
   m_sessionCookie[cookie->name] = cookie->value;
   return Failure::None;
 }
@@ -72,10 +78,11 @@ void TavroTV::RenewSession(unsigned signInsSent)
   // that keeps one session per account ends the first new session at the second sign-in, before
   // its thread has repeated its call. The first thread here signs in; those that met the same
   // expiry wait for that sign-in alone, then find it made since their requests left and only
-  // repeat them. A renewal that another expiry needs next does not hold them.
+  // repeat them, or, when it was refused, fail as it did. A renewal that another expiry needs
+  // next does not hold them.
   std::unique_lock<std::mutex> lock(m_sessionMutex);
   m_renewed.wait(lock, [&] { return !m_renewing || m_signIns != signInsSent; });
-  if (m_signIns != signInsSent)
+  if (m_signIns != signInsSent || m_refused)
     return;
   m_renewing = true;
   lock.unlock();
@@ -115,30 +122,60 @@ bool IsBusyStatus(long status)
   return (status >= 500 && status <= 599) || status == 429;
 }
 
+bool IsSuccessStatus(long status)
+{
+  return status >= 200 && status <= 299;
+}
+
 // Why an exchange's body is no answer of the service's. A body that parses is read as the
 // service's answer whatever its status, and says itself whether it is an error.
-Failure ReasonOf(const std::string& name, bool parsed, const Json::Value& root, long status,
-                 Failure exchange)
+Failure ReasonOf(bool parsed, const Json::Value& root, long status, Failure exchange)
 {
   if (!parsed)
   {
     if (exchange != Failure::None)
       return exchange;
-    return status >= 200 && status <= 299 ? Failure::NotServiceJson : Failure::HttpError;
+    return IsSuccessStatus(status) ? Failure::NotServiceJson : Failure::HttpError;
   }
   if (IsBusyStatus(status))
     return Failure::HttpError;
   if (tavro::IsErrorAnswer(root))
-    return name == tavro::api::kLogin ? Failure::Refused : Failure::ServiceError;
+    return Failure::ServiceError;
   return Failure::None;
+}
+
+// Why a sign-in gave no session. A session is taken from any answer that carries one, whatever
+// its status; but only the service's own refusal, whole and with a success status, is a refusal.
+// Anything else (an error status whatever its body, as a moved API's "not found" is) may give a
+// session when it is tried again, and must not pass for a wrong password.
+Failure SignInReasonOf(bool parsed, const Json::Value& root, long status, Failure exchange)
+{
+  if (parsed && tavro::ReadLoginAnswer(root))
+    return Failure::None;
+  if (exchange != Failure::None)
+    return exchange;
+  if (!IsSuccessStatus(status))
+    return Failure::HttpError;
+  if (!parsed || !root.isObject())
+    return Failure::NotServiceJson;
+  return tavro::IsRefusalAnswer(root) ? Failure::Refused : Failure::NoSession;
 }
 } // namespace
 
 TavroTV::Answer TavroTV::CallApi(const std::string& name, const ParamList& params)
 {
+  // The answer of every call once the service has refused a sign-in: nothing is sent.
+  const auto refused = []
+  {
+    Answer none;
+    none.failure = Failure::Refused;
+    return none;
+  };
+  const Session sent = CurrentSession();
+  if (sent.refused)
+    return refused();
   const std::string url = tavro::BuildApiUrl(name, params);
   const tavro::AnswerBounds& bounds = tavro::BoundsOf(name);
-  const Session sent = CurrentSession();
   HttpAnswer exchange = FetchAnswer(url, sent.cookies, bounds);
   Answer answer;
   answer.parsed = tavro::ParseJson(exchange.body, answer.root);
@@ -150,10 +187,16 @@ TavroTV::Answer TavroTV::CallApi(const std::string& name, const ParamList& param
     answer.root = Json::Value();
     exchange = HttpAnswer();
     RenewSession(sent.signIns);
-    exchange = FetchAnswer(url, CurrentSession().cookies, bounds);
+    const Session renewed = CurrentSession();
+    if (renewed.refused) // the call is not repeated with the session that has expired
+      return refused();
+    exchange = FetchAnswer(url, renewed.cookies, bounds);
     answer.parsed = tavro::ParseJson(exchange.body, answer.root);
   }
-  answer.failure = ReasonOf(name, answer.parsed, answer.root, exchange.status, exchange.failure);
+  answer.failure =
+      name == tavro::api::kLogin
+          ? SignInReasonOf(answer.parsed, answer.root, exchange.status, exchange.failure)
+          : ReasonOf(answer.parsed, answer.root, exchange.status, exchange.failure);
   answer.text = std::move(exchange.body);
   return answer;
 }
@@ -175,5 +218,5 @@ TavroTV::HttpAnswer TavroTV::FetchAnswer(const std::string& url, const ParamList
 TavroTV::Session TavroTV::CurrentSession() const
 {
   const std::lock_guard<std::mutex> lock(m_sessionMutex);
-  return Session{m_sessionCookie, m_signIns};
+  return Session{m_sessionCookie, m_signIns, m_refused};
 }

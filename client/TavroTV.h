@@ -59,17 +59,25 @@ public:
   // The guide of the channel for the UTC day that holds the instant.
   tavro::Outcome<EpgEntryList> GetEpg(int channelId, long day);
   // Every programme of the channel that overlaps the window, gathered date by date from the
-  // start's through that of the end's last second, until a date has no guide; the date before
-  // the start's too, when the programme on air at the start may have begun on it. The reason is
-  // that of the first date that failed, the date before included: the window lacks its programmes.
+  // start's through that of the end's last second, until a date from today on (the UTC date of
+  // now, as the service's dates are) has no guide; the date before the start's too, when the
+  // programme on air at the start may have begun on it. A date before today without programmes
+  // ends nothing and asks for nothing before it: the service may keep no guide of the past. The
+  // reason is that of the first date that failed, the date before included: the window lacks its
+  // programmes.
   tavro::Outcome<EpgEntryList> GetEpg(int channelId, long start, long end);
+  // The same, with now given: the instant whose UTC date is today.
+  tavro::Outcome<EpgEntryList> GetEpg(int channelId, long start, long end, long long now);
 
   // The channel's current stream address, or empty when the service gives none.
   tavro::Outcome<std::string> GetUrl(int channelId);
 
   // One API call; the answer text as the service sent it, or empty when no answer came or the
   // answer passed its bounds or its time. An answer with error code 11 makes the client sign in
-  // again and repeat the call once.
+  // again and repeat the call once. Once the service has refused such a sign-in, the client
+  // signs in no more: this call and every other that needs the service fail at once with
+  // Failure::Refused and send nothing, the sign-out at destruction included, until a new client
+  // is made (with a changed login or password).
   tavro::Outcome<std::string> CallApiFunction(const std::string& name, const ParamList& params);
 
   // Whether a connection to the service, or to the proxy before it, can be opened now: None, or
@@ -77,11 +85,13 @@ public:
   static tavro::Failure Reach();
 
 private:
-  // The cookies as they stand, and how many sign-ins, refused ones too, have been made so far.
+  // The cookies as they stand, how many sign-ins, failed ones too, have been made so far, and
+  // whether the service has refused one.
   struct Session
   {
     ParamList cookies;
     unsigned signIns = 0;
+    bool refused = false;
   };
   Session CurrentSession() const;
 
@@ -108,7 +118,8 @@ private:
   CatalogueAnswer FillChannelList();
   // Signs in; None when a session cookie was stored.
   tavro::Failure Login(const std::string& login, const std::string& password);
-  // Signs in again unless a sign-in was made since the expired request left with signInsSent.
+  // Signs in again unless a sign-in was made since the expired request left with signInsSent,
+  // or the service has refused one.
   void RenewSession(unsigned signInsSent);
   void Logout();
   // The last response of one exchange: its body, its HTTP status (0 when none came), and why it
@@ -137,8 +148,12 @@ private:
   std::string m_password;
   ParamList m_sessionCookie;
   unsigned m_signIns = 0;
-  // Guards the session cookie and the sign-in count: the host calls from several threads, and a
-  // renewal writes the cookie that every exchange sends. Never held during an exchange.
+  // Set once the service refused a sign-in (a renewal's: a refused first sign-in makes no
+  // client): from then on no call sends anything, and each fails with Failure::Refused.
+  bool m_refused = false;
+  // Guards the session cookie, the sign-in count and the refusal: the host calls from several
+  // threads, and a renewal writes the cookie that every exchange sends. Never held during an
+  // exchange.
   mutable std::mutex m_sessionMutex;
   // Set, under m_sessionMutex, while one thread renews the session; the threads that met the same
   // expiry wait on m_renewed for that one sign-in, which its own deadline bounds.

@@ -1,5 +1,6 @@
 // The programme guide: one "epg" request per UTC date of the window, each cut to the window, and
-// the date before when the programme on air at the start may have begun on it.
+// the date before when the programme on air at the start may have begun on it. From today on, the
+// first date without programmes ends the window; a date gone by without any does not.
 #include <algorithm>
 #include <ctime>
 #include <iterator>
@@ -82,8 +83,16 @@ void KeepOverlapping(EpgEntryList& programmes, long start, long end)
 
 tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long start, long end)
 {
+  return GetEpg(channelId, start, end, static_cast<long long>(std::time(nullptr)));
+}
+
+tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long start, long end, long long now)
+{
   if (end <= start)
     return {EpgEntryList()};
+  // A service may keep no guide of the dates gone by: a date before today that has none says
+  // nothing of the dates after it, nor of the one before it.
+  const long long today = DayOf(now);
   // Each date's programmes are kept as read and joined once at the end: the window is then one
   // allocation of its exact length, not a list grown again and again across the dates.
   std::vector<EpgEntryList> days;
@@ -100,7 +109,8 @@ tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long start, long end
     const long instant = day == first ? start : static_cast<long>(day * kSecondsPerDay);
     tavro::Outcome<EpgEntryList> programmes = GetEpg(channelId, instant);
     const bool answered = programmes.failure == tavro::Failure::None;
-    if (day == first && answered && MayBeginTheDateBefore(programmes.value, start))
+    const bool noPastGuide = day < today && programmes.value.empty();
+    if (day == first && answered && !noPastGuide && MayBeginTheDateBefore(programmes.value, start))
     {
       // The date before gives only what is still on air; it never ends the window.
       const long long before = (first - 1) * kSecondsPerDay;
@@ -116,7 +126,7 @@ tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long start, long end
     }
     if (failure == tavro::Failure::None)
       failure = programmes.failure;
-    if (!answered || programmes.value.empty())
+    if (!answered || (programmes.value.empty() && !noPastGuide))
       break;
     KeepOverlapping(programmes.value, start, end);
     total += programmes.value.size();

@@ -112,6 +112,26 @@ bool NeverConnected(CURL* handle)
          connectTime == 0;
 }
 
+// Why a transfer that libcurl ended with an error brought no answer: no connection was made (the
+// name of the service or of its proxy was not found, or no connection could be opened), or one
+// was made and then closed or reset before the whole answer came. The second is a broken answer,
+// not an outage: the service took the connection. A transfer cut by the thread's stop flag fails
+// as one that could not reach the service.
+tavro::Failure TransferFailure(CURLcode result)
+{
+  switch (result)
+  {
+  case CURLE_COULDNT_RESOLVE_PROXY:
+  case CURLE_COULDNT_RESOLVE_HOST:
+  case CURLE_COULDNT_CONNECT:
+  case CURLE_ABORTED_BY_CALLBACK:
+  case CURLE_FAILED_INIT:
+    return tavro::Failure::Unreachable;
+  default:
+    return tavro::Failure::BrokeOff;
+  }
+}
+
 // What is left of the call's time for its next hop, in milliseconds; 0 once it is spent.
 long MillisecondsLeft(std::chrono::steady_clock::time_point deadline)
 {
@@ -174,7 +194,7 @@ TavroTV::HttpAnswer TavroTV::SendHttpRequest(const std::string& url, const Param
     curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &answer.status);
     if (result != CURLE_OK)
     {
-      answer.failure = Failure::Unreachable;
+      answer.failure = TransferFailure(result);
       return answer;
     }
     char* next = nullptr;

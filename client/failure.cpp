@@ -15,6 +15,8 @@ const char* Describe(Failure failure)
     return "the service answered with an error";
   case Failure::Unreachable:
     return "the service could not be reached";
+  case Failure::BrokeOff:
+    return "the service's answer broke off";
   case Failure::HttpError:
     return "the service answered with an HTTP error";
   case Failure::NotServiceJson:
@@ -23,6 +25,8 @@ const char* Describe(Failure failure)
     return "the service's answer passed its bounds";
   case Failure::PastTime:
     return "the service's answer did not come in time";
+  case Failure::NoSession:
+    return "the service's answer held no session that can be used";
   }
   return "the call failed";
 }

@@ -5,16 +5,24 @@ namespace tavro
 {
 enum class Failure
 {
-  None,         // the service answered with its JSON
-  Refused,      // it answered the sign-in, and gave no session
+  None, // the service answered with its JSON
+  // Its own refusal of the sign-in: a whole answer with a success status whose "error" is an
+  // object with a numeric code other than 11. Only a changed login or password can help.
+  Refused,
   ServiceError, // it answered another call with its error object, e.g. no guide for a channel
-  Unreachable, // no answer came: no name, no connection within its bound, or the transfer broke off
+  // No connection: no name, none within its bound, or an exchange cut by the thread's stop flag.
+  Unreachable,
+  BrokeOff, // a connection was made, and it closed or was reset before the whole answer came
   // An HTTP error status with no answer of the service's, a server error or "too many requests"
-  // (5xx, 429) whatever its body, a redirect that could not be followed, or too many.
+  // (5xx, 429) whatever its body, a sign-in's error status whatever its body, a redirect that
+  // could not be followed, or too many.
   HttpError,
   NotServiceJson, // an answer with a success status that is not the service's JSON
   PastBounds,     // an answer larger than its function's bounds, dropped unread
   PastTime,       // a connection was made, and no whole answer came within the call's time
+  // The sign-in's answer, with a success status, was the service's JSON and held no session
+  // that can be sent back (none, an empty one, or one no cookie can carry), nor a refusal.
+  NoSession,
 };
 
 // A few words for a log line, e.g. "the service could not be reached".

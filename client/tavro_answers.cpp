@@ -93,6 +93,12 @@ bool IsErrorAnswer(const Json::Value& root)
   return root.isObject() && root.isMember("error");
 }
 
+bool IsRefusalAnswer(const Json::Value& root)
+{
+  const Json::Value& code = Member(Member(root, "error"), "code");
+  return code.isNumeric() && !IsSessionExpiredAnswer(root);
+}
+
 bool IsSessionExpiredAnswer(const Json::Value& root)
 {
   const Json::Value& error = Member(root, "error");

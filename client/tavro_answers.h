@@ -26,11 +26,16 @@ struct SessionCookie
 };
 
 // The cookie of a successful sign-in: both members present as non-empty text that is safe to
-// put in a Cookie header. Anything else is a refused sign-in.
+// put in a Cookie header. Anything else gives no session, which is no refusal by itself
+// (IsRefusalAnswer).
 std::optional<SessionCookie> ReadLoginAnswer(const Json::Value& root);
 
 // True when the answer is the service's error object: an object with an "error" member.
 bool IsErrorAnswer(const Json::Value& root);
+
+// True when a sign-in's answer is the service's refusal: its "error" is an object whose "code"
+// is a number other than 11. Only a whole answer with a success status can be one.
+bool IsRefusalAnswer(const Json::Value& root);
 
 // True when the answer is the service's error object with code 11: the session has expired.
 bool IsSessionExpiredAnswer(const Json::Value& root);

@@ -85,6 +85,8 @@ public:
   // process.
   static int UnansweredLoopbackPort();
 
+  // Adds the account, or gives an existing one a new password, as a change on the service's site
+  // does: its live sessions go on until they expire (ExpireSessions).
   void AddAccount(const std::string& login, const std::string& password);
   void ClearAccounts();                        // removes the default account too
   void SetCookieName(const std::string& name); // the sid_name of later logins; default TAVROSID

@@ -20,6 +20,7 @@ const char* kUsage =
     "                          [--anchor UNIXTIME] [--cookie-name NAME]\n"
     "                          [--one-session-per-account] [--fail FUNCTION:ANSWER[:LIMIT]]...\n"
     "                          [--trickle BYTES:MILLISECONDS] [--stream-address-bytes N]\n"
+    "                          [--new-password LOGIN:PASSWORD]...\n"
     "       tavro-fake-service [--port N] --replay DIR   (serves a recording of pvr-host "
     "--record)\n"
     "  --port N                    0 (the default) picks a free port; a port in use is refused\n"
@@ -50,6 +51,9 @@ const char* kUsage =
     "                              rule on a stalled transfer, it lasts to the call's own bound\n"
     "  --stream-address-bytes N    get_url's addresses, their player options aside, padded in\n"
     "                              their token to N bytes\n"
+    "  --new-password LOGIN:PASSWORD  on SIGUSR1, the account takes the password and every\n"
+    "                              session expires, as a change on the service's site does;\n"
+    "                              then it writes the line \"passwords changed\"\n"
     "The first line of output is port=N. SIGINT or SIGTERM stops it, and it writes a line per\n"
     "request to stderr, then the count per function. Exit status: 0 stopped; 2 a bad option or\n"
     "file, or a port it cannot listen on.\n";
@@ -70,6 +74,7 @@ struct Options
   std::string catalogue;
   std::string guideDir;
   std::vector<std::pair<std::string, std::string>> accounts;
+  std::vector<std::pair<std::string, std::string>> newPasswords; // taken on SIGUSR1
   std::uint64_t seed = tavro_fake::kDefaultSeed;
   int expireAfter = 0;
   long long anchor = 0;
@@ -147,11 +152,11 @@ bool Fail(const std::string& message)
   return false;
 }
 
-const std::set<std::string> kValueOptions = {"--port",        "--bind",    "--catalogue",
-                                             "--guide",       "--account", "--seed",
-                                             "--anchor",      "--replay",  "--expire-after",
-                                             "--cookie-name", "--fail",    "--stream-address-bytes",
-                                             "--trickle"};
+const std::set<std::string> kValueOptions = {
+    "--port",         "--bind",        "--catalogue", "--guide",
+    "--account",      "--seed",        "--anchor",    "--replay",
+    "--expire-after", "--cookie-name", "--fail",      "--stream-address-bytes",
+    "--trickle",      "--new-password"};
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
@@ -182,9 +187,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
       options.catalogue = value;
     else if (flag == "--guide")
       options.guideDir = value;
-    else if (flag == "--account" && value.find(':') != std::string::npos)
-      options.accounts.emplace_back(value.substr(0, value.find(':')),
-                                    value.substr(value.find(':') + 1));
+    else if ((flag == "--account" || flag == "--new-password") &&
+             value.find(':') != std::string::npos)
+      (flag == "--account" ? options.accounts : options.newPasswords)
+          .emplace_back(value.substr(0, value.find(':')), value.substr(value.find(':') + 1));
     else if (flag == "--seed" && numeric && number >= 0)
       options.seed = static_cast<std::uint64_t>(number);
     else if (flag == "--expire-after" && numeric && number >= 0)
@@ -202,7 +208,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
     else if (flag == "--stream-address-bytes" && numeric && number >= 0 && number <= 1 << 20)
       options.streamAddressBytes = number;
     else
-      return Fail("bad option " + flag + " " + (flag == "--account" ? "(no colon)" : value));
+      return Fail("bad option " + flag + " " +
+                  (flag == "--account" || flag == "--new-password" ? "(no colon)" : value));
   }
   return true;
 }
@@ -325,7 +332,11 @@ int main(int argc, char** argv)
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // SIGUSR1 changes passwords, when there are new ones to take; otherwise it kills, as it would.
+  sigset_t signals = stopSignals;
+  if (!options.newPasswords.empty())
+    sigaddset(&signals, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   if (!options.replayDir.empty())
     return tavro_fake::ServeRecording(options.replayDir, options.port, stopSignals);
@@ -343,8 +354,17 @@ int main(int argc, char** argv)
     return fake.Port() < 0 ? 2 : 1;
   }
   std::cout << "port=" << fake.Port() << std::endl;
-  int signal = 0;
-  sigwait(&stopSignals, &signal);
+  for (;;)
+  {
+    int signal = 0;
+    sigwait(&signals, &signal);
+    if (signal != SIGUSR1)
+      break;
+    for (const auto& [login, password] : options.newPasswords)
+      fake.AddAccount(login, password);
+    fake.ExpireSessions();
+    std::cout << "passwords changed" << std::endl;
+  }
   fake.Stop();
   PrintCounts(fake.Requests());
   return 0;

@@ -127,7 +127,8 @@ PVR_ERROR PvrInstance::GetChannelGroupMembers(const kodi::addon::PVRChannelGroup
 
 // A window that lacks any date's programmes is an error, so that Kodi keeps the guide it has; an
 // empty guide that the service gave is an answer. A channel whose guide could not be asked while
-// the service was out is asked again once it is back.
+// the service was out, or whose answer broke off, is asked again at the connection's next sign of
+// a service that answers (a sign-in, the service back, its channels back).
 PVR_ERROR PvrInstance::GetEPGForChannel(int channelUid, time_t start, time_t end,
                                         kodi::addon::PVREPGTagsResultSet& results)
 {
@@ -142,7 +143,7 @@ PVR_ERROR PvrInstance::GetEPGForChannel(int channelUid, time_t start, time_t end
         const EpgEntryList programmes = Noted(std::move(guide));
         if (failure != tavro::Failure::None)
         {
-          if (failure == tavro::Failure::Unreachable)
+          if (failure == tavro::Failure::Unreachable || failure == tavro::Failure::BrokeOff)
             AskGuideAgainLater(channelUid);
           return PVR_ERROR_SERVER_ERROR;
         }

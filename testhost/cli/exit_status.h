@@ -19,10 +19,11 @@ enum ExitStatus
   kDone = 0,
   kCannotLoad = 1,     // no such file, not a library, a missing entry point
   kBadCommandLine = 2, // an option, step or setting, or a file that cannot be written
-  kUnreachable = 3,    // the service cannot be reached, or answers the sign-in with no answer
-                       // of its own: an HTTP error, no JSON, nothing within the add-on's bound
-  kSignInRefused = 4,  // the service refused the sign-in: its JSON, with a success status, held
-                       // no session
+  kUnreachable = 3,    // the service cannot be reached, or answers the sign-in with neither a
+                       // session nor its refusal: an HTTP error, no JSON, nothing within the
+                       // add-on's bound, a session no cookie can carry
+  kSignInRefused = 4,  // the service refused the sign-in: a whole answer with a success status
+                       // whose "error" object has a numeric code other than 11
   kFailedToStart = 5,  // ADDON_Create failed otherwise
 };
 

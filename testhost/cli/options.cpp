@@ -164,13 +164,16 @@ const char* Usage()
          "      <settings><setting id=\"login\" value=\"demo\"/>...</settings>\n"
          "      (or <setting id=\"login\">demo</setting>); --setting and files apply in order.\n"
          "      For a folder whose settings.xml lists its settings, other names are refused.\n"
-         "exit status: 0 every step ran; 1 the add-on cannot be loaded; 2 a bad option, step,\n"
-         "      setting, output file or recording folder (found before anything runs); 3 the\n"
-         "      service cannot be reached, or the sign-in got an HTTP error, an answer that is\n"
-         "      not the service's JSON, or no answer within the add-on's bound (each its own\n"
-         "      line); 4 the service refused the sign-in (its JSON, with a success status, held\n"
-         "      no session); 5 the add-on failed to start otherwise. A create that fails among\n"
-         "      steps gives 3, 4 or 5 once all have run.\n";
+         "exit status: 0 every step ran; 1 the add-on cannot be loaded; 2 a bad option,\n"
+         "      step, setting, output file or recording folder (found before anything runs);\n"
+         "      3 the service cannot be reached, or the sign-in got neither a session nor\n"
+         "      the service's refusal: an HTTP error status whatever its body, an answer\n"
+         "      that is not the service's JSON or broke off, no answer within the add-on's\n"
+         "      bound, a session no cookie can carry (each its own line); 4 the service\n"
+         "      refused the sign-in (a whole answer with a success status whose \"error\"\n"
+         "      object has a numeric code other than 11); 5 the add-on failed to start\n"
+         "      otherwise. A create that fails among steps gives 3, 4 or 5 once all have\n"
+         "      run.\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error)

@@ -43,12 +43,14 @@ std::string MediaType(const std::string& contentType)
   return type.empty() ? "no content type" : type;
 }
 
-// A server error or "too many requests" is no answer of the service's whatever its body holds,
-// as the add-on reads it: a load balancer sends its own JSON with them. Another status that
-// carries the service's JSON is read as its body says.
-bool IsBusy(int status)
+// The service's refusal: an "error" object whose "code" is a number, and not the expiry's 11.
+bool IsRefusal(const Json::Value& root)
 {
-  return (status >= 500 && status <= 599) || status == 429;
+  const Json::Value& error = root["error"];
+  if (!error.isObject())
+    return false;
+  const Json::Value& code = error["code"];
+  return code.isNumeric() && code.asDouble() != 11;
 }
 
 std::string Answer(const SignInSeen& signIn)
@@ -72,6 +74,7 @@ SignInSeen ObserveSignIn(const tavro_recording::Exchange& raw, bool unreachable,
   Json::Value root;
   signIn.json = raw.status != 0 && IsJsonObject(raw.body, root);
   signIn.session = signIn.json && HasText(root, "sid") && HasText(root, "sid_name");
+  signIn.refusal = signIn.json && IsRefusal(root);
   return signIn;
 }
 
@@ -90,7 +93,9 @@ ExitStatus SignInFailure(const SignInSeen& signIn, const std::string& route, std
     message = "no answer to the sign-in within the add-on's time bound" + from;
   else if (signIn.status == 0)
     message = "the connection closed with no answer to the sign-in (" + signIn.error + ")" + from;
-  else if (IsBusy(signIn.status) || ((signIn.status < 200 || signIn.status > 299) && !signIn.json))
+  // An error status is no refusal whatever its body: a load balancer sends its own JSON with a
+  // busy status, and a moved API's "not found" must not look like a wrong password.
+  else if (signIn.status < 200 || signIn.status > 299)
     message =
         "the sign-in got an HTTP error, not the service's answer (" + Answer(signIn) + ")" + from;
   else if (!signIn.error.empty())
@@ -101,6 +106,9 @@ ExitStatus SignInFailure(const SignInSeen& signIn, const std::string& route, std
         "the sign-in got an answer that is not the service's JSON (" + Answer(signIn) + ")" + from;
   else if (signIn.session)
     message = "the sign-in got a session that the add-on cannot send back as a cookie" + from;
+  else if (!signIn.refusal)
+    message = "the sign-in's answer held neither a session nor the service's refusal (" +
+              Answer(signIn) + ")" + from;
   else
   {
     message = SignInRefused();

@@ -21,6 +21,7 @@ struct SignInSeen
   std::string error;    // why the answer did not come whole; empty when it did
   bool json = false;    // the body is a JSON object
   bool session = false; // it holds a "sid" and a "sid_name"
+  bool refusal = false; // its "error" is an object whose "code" is a number other than 11
 };
 
 SignInSeen ObserveSignIn(const tavro_recording::Exchange& raw, bool unreachable, bool timedOut);
@@ -31,9 +32,11 @@ inline constexpr const char* kLoginFailed = "Login to Tavro TV failed.";
 
 // The line for a refused sign-in.
 std::string SignInRefused();
-// The status and one line for a create whose sign-in the proxy saw: 4 only when the service
-// answered in JSON, with a status that is no server error nor 429, and gave no session; 3 for
-// every other fault of the service or the road to it. route describes where the add-on's requests
-// go.
+// The status and one line for a create whose sign-in the proxy saw: 4 only for the service's own
+// refusal, a whole answer with a success status whose "error" is an object with a numeric code
+// other than 11; 3, with a line of its own, for every other answer without a usable session (an
+// error status whatever its body, no JSON object, a session no cookie can carry, an object with
+// neither) and every fault of the road to the service. route describes where the add-on's
+// requests go.
 ExitStatus SignInFailure(const SignInSeen& signIn, const std::string& route, std::string& message);
 } // namespace pvrhost_cli

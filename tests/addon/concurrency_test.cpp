@@ -248,3 +248,53 @@ TEST_F(TuneTogetherTest, ThreadsThatMeetOneExpirySignInOnceAndAllGetTheirAddress
   EXPECT_LE(signIns, expiries);
 }
 } // namespace
+
+namespace
+{
+// The account's password changed on the service and its sessions expired while the host's
+// threads tune together, round after round: the one renewal is refused, and no thread signs in
+// again after it, nor asks for an address once it is known.
+class RefusedRenewalTest : public AddonTest
+{
+protected:
+  static constexpr int kTuneRounds = 5;
+
+  void SetUp() override
+  {
+    AddonTest::SetUp();
+    CreateSignedIn();
+    fake.AddAccount("demo", "changed");
+    fake.ExpireSessions();
+  }
+
+  void Tune(int thread)
+  {
+    for (int round = 0; round < kTuneRounds; ++round)
+    {
+      m_barrier.Wait();
+      if (host.StreamRaw(m_ids[(thread + round) % m_ids.size()]) != nullptr)
+        ++m_tuned;
+    }
+  }
+
+  const std::vector<int> m_ids = BuiltIn().ids;
+  Barrier m_barrier{kThreads};
+  std::atomic<int> m_tuned{0};
+};
+
+TEST_F(RefusedRenewalTest, ThreadsThatMeetARefusedRenewalSignInOnceAndAllFail)
+{
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kThreads; ++thread)
+    threads.emplace_back([this, thread] { Tune(thread); });
+  for (std::thread& thread : threads)
+    thread.join();
+
+  EXPECT_EQ(0, m_tuned.load());
+  EXPECT_EQ(1, fake.Count("login"));
+  EXPECT_LE(fake.Count("get_url"), kThreads) << "only requests that left before the refusal";
+  fake.ClearRequests();
+  host.Destroy();
+  EXPECT_TRUE(fake.Requests().empty()) << "the destroy signed out";
+}
+} // namespace

@@ -2,21 +2,33 @@
 // result. Built on the client with time bounds of a few seconds, so that an answer that never
 // ends is cut within the test's time.
 #include <memory>
+#include <ostream>
 
 #include "TavroTV.h"
 #include "service_fixture.h"
+
+namespace tavro
+{
+// A reason in a failed expectation reads as its words.
+void PrintTo(Failure failure, std::ostream* out)
+{
+  *out << '"' << Describe(failure) << '"';
+}
+} // namespace tavro
 
 namespace
 {
 using tavro::Failure;
 using tavro_fake::Fault;
 
-// How the fake answers the one request of the case.
+// How the fake answers the one request of the case, and the reason of a call that gets it; a
+// sign-in gets the same reason unless the case says another.
 struct Answering
 {
   const char* name;
   void (*set)(tavro_fake::FakeService& fake, const std::string& function);
   Failure failure;
+  Failure atSignIn = Failure::None;
 };
 
 const Answering kAnswerings[] = {
@@ -25,9 +37,10 @@ const Answering kAnswerings[] = {
     {"text_with_success_status",
      [](auto& fake, auto& f) { fake.Script(f, "<html>Welcome</html>", 200, "text/html"); },
      Failure::NotServiceJson},
+    // The service's error object is its refusal at the sign-in, and an error of its own elsewhere.
     {"error_object",
      [](auto& fake, auto& f) { fake.Script(f, R"({"error":{"code":3,"message":"Not allowed"}})"); },
-     Failure::ServiceError},
+     Failure::ServiceError, Failure::Refused},
     // A load balancer's JSON with a busy status is no answer of the service's, nor a refusal.
     {"server_error_with_json",
      [](auto& fake, auto& f) { fake.Script(f, R"({"message":"Service Unavailable"})", 503); },
@@ -35,14 +48,16 @@ const Answering kAnswerings[] = {
     {"too_many_requests_with_an_error_object",
      [](auto& fake, auto& f) { fake.Script(f, R"({"error":{"code":3}})", 429); },
      Failure::HttpError},
-    // Another status carrying the service's JSON is read as its body says.
+    // Another status carrying the service's JSON is read as its body says; but a sign-in with an
+    // error status is no refusal, whatever its body.
     {"client_error_with_an_error_object",
      [](auto& fake, auto& f) { fake.Script(f, R"({"error":{"code":12}})", 403); },
-     Failure::ServiceError},
+     Failure::ServiceError, Failure::HttpError},
+    // A connection that the service took and then dropped is a broken answer, not an outage.
     {"empty_reply", [](auto& fake, auto& f) { fake.ScriptFault(f, Fault::RefuseConnection); },
-     Failure::Unreachable},
+     Failure::BrokeOff},
     {"reset_mid_body", [](auto& fake, auto& f) { fake.ScriptFault(f, Fault::ResetMidBody); },
-     Failure::Unreachable},
+     Failure::BrokeOff},
     {"huge_body", [](auto& fake, auto& f) { fake.ScriptFault(f, Fault::HugeChunkedBody); },
      Failure::PastBounds},
     {"trickle", [](auto& fake, auto& f) { fake.ScriptFault(f, Fault::Trickle); },
@@ -55,18 +70,14 @@ class FailureReasonTest : public ServiceTest, public ::testing::WithParamInterfa
 {
 };
 
-// The service's error object is the refusal at the sign-in, and an error of its own elsewhere.
-Failure AtSignIn(Failure failure)
-{
-  return failure == Failure::ServiceError ? Failure::Refused : failure;
-}
-
 TEST_P(FailureReasonTest, OfTheSignIn)
 {
   GetParam().set(fake, "login");
   const tavro::Outcome<std::unique_ptr<TavroTV>> signIn = TavroTV::SignIn("demo", "demo");
   EXPECT_EQ(signIn.value, nullptr);
-  EXPECT_EQ(signIn.failure, AtSignIn(GetParam().failure));
+  const Failure atSignIn =
+      GetParam().atSignIn != Failure::None ? GetParam().atSignIn : GetParam().failure;
+  EXPECT_EQ(signIn.failure, atSignIn);
   EXPECT_EQ(fake.Count("logout"), 0) << "a client without a session signed out";
 }
 
@@ -108,6 +119,45 @@ TEST_F(FailureReasonSignInTest, AWrongPasswordIsTheServicesRefusal)
   EXPECT_EQ(signIn.value, nullptr);
   EXPECT_EQ(signIn.failure, Failure::Refused);
   EXPECT_EQ(fake.Count("logout"), 0);
+}
+
+// Only the service's own refusal is one: a whole answer with a success status whose "error" is an
+// object with a numeric code other than 11. Every other sign-in that gives no session has a
+// reason that a front end tries again after.
+TEST_F(FailureReasonSignInTest, OnlyTheServicesRefusalIsARefusal)
+{
+  const struct
+  {
+    const char* body;
+    int status;
+    Failure failure;
+  } cases[] = {
+      {R"({"error":{"code":12,"message":"Wrong login or password"}})", 200, Failure::Refused},
+      {R"({"error":{"code":3.5}})", 200, Failure::Refused},
+      {R"({"sid":"a b","sid_name":"TAVROSID"})", 200, Failure::NoSession},
+      {R"({"sid":"","sid_name":"TAVROSID"})", 200, Failure::NoSession},
+      {R"({"sid":"abc"})", 200, Failure::NoSession},
+      {"{}", 200, Failure::NoSession},
+      {R"({"error":"Wrong login or password"})", 200, Failure::NoSession},
+      {R"({"error":{"code":"12"}})", 200, Failure::NoSession},
+      {R"({"error":{"message":"Wrong login or password"}})", 200, Failure::NoSession},
+      {R"({"error":{"code":11}})", 200, Failure::NoSession},
+      {"false", 200, Failure::NotServiceJson},
+      {"null", 200, Failure::NotServiceJson},
+      {R"([{"error":{"code":12}}])", 200, Failure::NotServiceJson},
+      // A moved API must not look like a wrong password.
+      {R"({"message":"Not Found"})", 404, Failure::HttpError},
+      {R"({"error":{"code":12}})", 401, Failure::HttpError},
+  };
+  for (const auto& c : cases)
+  {
+    fake.Script("login", c.body, c.status);
+    const auto signIn = TavroTV::SignIn("demo", "demo");
+    EXPECT_EQ(signIn.value, nullptr) << c.status << " " << c.body;
+    EXPECT_EQ(signIn.failure, c.failure) << c.status << " " << c.body;
+  }
+  EXPECT_EQ(fake.Count("login"), static_cast<int>(std::size(cases)));
+  EXPECT_EQ(fake.Count("logout"), 0) << "a client without a session signed out";
 }
 
 TEST_F(FailureReasonSignInTest, NoServiceIsUnreachableAndAnAnsweredSignInIsNone)

@@ -3,6 +3,7 @@
 #include <climits>
 #include <ctime>
 
+#include "guide_days.h"
 #include "service_fixture.h"
 
 namespace
@@ -10,9 +11,15 @@ namespace
 using pvrhost::EpgRecord;
 using Names = std::vector<std::string>;
 
-constexpr long long kDay = 1393977600; // 5 March 2014, 00:00 UTC
 constexpr long long kHour = 3600;
 constexpr long long kOneDay = 24 * kHour;
+// The day that the windows begin on, a date from today on, and the service's dates of it, of the
+// three after it and of the one before.
+const long long kDay = test_support::MidnightAfterToday();
+const std::string kDates[] = {
+    test_support::ServiceDate(kDay), test_support::ServiceDate(kDay + kOneDay),
+    test_support::ServiceDate(kDay + 2 * kOneDay), test_support::ServiceDate(kDay + 3 * kOneDay)};
+const std::string kDateBefore = test_support::ServiceDate(kDay - kOneDay);
 
 // Zones far apart, so that a local date differs from the UTC one on one side or the other.
 const char* const kZones[] = {"XST-14", "UTC0", "YST+12"};
@@ -121,7 +128,7 @@ TEST_F(GuideTest, ADayGivesEveryProgrammeThatOverlapsTheWindow)
     fake.Script("epg", R"({"epg":[]})");
     EXPECT_EQ(c.titles, Guide(7, kDay + c.from, kDay + c.to)) << c.from;
     ASSERT_EQ(c.dateBefore ? 2u : 1u, fake.Requests().size()) << c.from;
-    EXPECT_EQ("cid=7&day=050314", fake.Requests()[0].rawQuery);
+    EXPECT_EQ("cid=7&day=" + kDates[0], fake.Requests()[0].rawQuery);
   }
 }
 
@@ -138,7 +145,7 @@ TEST_F(GuideTest, TheProgrammeOnAirAtTheStartComesFromTheDateBeforeWhenItBeganTh
   struct Case
   {
     const char* what;
-    long long from, to;               // from 5 March 2014, 00:00 UTC
+    long long from, to;               // from kDay
     std::vector<std::string> answers; // in the order asked
     Names titles, days;
   };
@@ -148,27 +155,27 @@ TEST_F(GuideTest, TheProgrammeOnAirAtTheStartComesFromTheDateBeforeWhenItBeganTh
        2 * kHour,
        {night, before},
        {"Late", "Night"},
-       {"050314", "040314"}},
+       {kDates[0], kDateBefore}},
       {"the start's date has no guide",
        900,
        kOneDay + kHour,
        {none, before},
        {"Late"},
-       {"050314", "040314"}},
+       {kDates[0], kDateBefore}},
       {"an empty date before adds nothing and ends nothing",
        900,
        kOneDay + kHour,
        {night, none, next},
        {"Night", "Next"},
-       {"050314", "040314", "060314"}},
+       {kDates[0], kDateBefore, kDates[1]}},
       {"a failed date before adds nothing and ends nothing",
        900,
        kOneDay + kHour,
        {night, error, next},
        {"Night", "Next"},
-       {"050314", "040314", "060314"}},
-      {"the first programme begins at the start", 1800, 2 * kHour, {night}, {"Night"}, {"050314"}},
-      {"the start's date fails", 900, kOneDay + kHour, {error}, {}, {"050314"}},
+       {kDates[0], kDateBefore, kDates[1]}},
+      {"the first programme begins at the start", 1800, 2 * kHour, {night}, {"Night"}, {kDates[0]}},
+      {"the start's date fails", 900, kOneDay + kHour, {error}, {}, {kDates[0]}},
   };
   for (const Case& c : cases)
   {
@@ -218,7 +225,7 @@ TEST_F(GuideTest, RecordsCarryPositionalBroadcastIdsAndTheChannel)
   fake.Script("epg", kAbc);
   fake.Script("epg", R"({"epg":[]})");
   host.Guide(-1, kDay, kDay + 12 * kHour, records);
-  EXPECT_EQ("cid=-1&day=050314", fake.Requests().front().rawQuery);
+  EXPECT_EQ("cid=-1&day=" + kDates[0], fake.Requests().front().rawQuery);
   ASSERT_EQ(3u, records.size());
   EXPECT_EQ(4294967295u, records[0].broadcastId);
   EXPECT_EQ(0u, records[1].broadcastId);
@@ -239,16 +246,16 @@ TEST_F(GuideTest, AWindowAsksForEveryUtcDateItTouches)
 {
   struct Case
   {
-    long long from, to; // from 5 March 2014, 00:00 UTC
+    long long from, to; // from kDay
     Names days;
   };
   const Case cases[] = {
-      {6 * kHour + 51 * 60, kOneDay + 6 * kHour + 51 * 60, {"050314", "060314"}},
-      {18 * kHour, 2 * kOneDay + 6 * kHour, {"050314", "060314", "070314"}},
-      {0, kOneDay, {"050314"}}, // ends exactly at midnight
-      {10 * kHour, 2 * kOneDay, {"050314", "060314"}},
-      {kOneDay - 1, kOneDay + 1, {"050314", "060314"}},
-      {23 * kHour + 1800, 23 * kHour + 1801, {"050314"}},
+      {6 * kHour + 51 * 60, kOneDay + 6 * kHour + 51 * 60, {kDates[0], kDates[1]}},
+      {18 * kHour, 2 * kOneDay + 6 * kHour, {kDates[0], kDates[1], kDates[2]}},
+      {0, kOneDay, {kDates[0]}}, // ends exactly at midnight
+      {10 * kHour, 2 * kOneDay, {kDates[0], kDates[1]}},
+      {kOneDay - 1, kOneDay + 1, {kDates[0], kDates[1]}},
+      {23 * kHour + 1800, 23 * kHour + 1801, {kDates[0]}},
       {-kDay - 10, -kDay + 10, {"311269", "010170"}}, // before 1970 as well
   };
   // A programme that begins before every window: no date before is asked.
@@ -286,7 +293,7 @@ TEST_F(GuideTest, AWindowOfDaysJoinsTheirPiecesWithIdsByPosition)
     EXPECT_EQ((Names{"a0", "b0", "a1", "b1", "a2", "b2", "a3"}), Titles(records)) << zone;
     for (unsigned i = 0; i < records.size(); ++i)
       EXPECT_EQ(40u + i, records[i].broadcastId) << zone;
-    EXPECT_EQ((Names{"050314", "060314", "070314", "080314"}), DaysAsked()) << zone;
+    EXPECT_EQ((Names{kDates[0], kDates[1], kDates[2], kDates[3]}), DaysAsked()) << zone;
   }
 }
 
@@ -303,9 +310,22 @@ TEST_F(GuideTest, TheFirstEmptyDateEndsTheWindow)
     fake.Script("epg", DayAnswer({{"fourth", kDay + 3 * kOneDay, kDay + 3 * kOneDay + kHour}}));
     EXPECT_EQ((Names{"second"}), Guide(7, kDay + 10 * kHour, kDay + 3 * kOneDay + 10 * kHour))
         << zone;
-    EXPECT_EQ((Names{"050314", "060314", "070314"}), DaysAsked()) << zone;
+    EXPECT_EQ((Names{kDates[0], kDates[1], kDates[2]}), DaysAsked()) << zone;
     fake.ClearScripts();
   }
+}
+
+// Kodi's window begins yesterday, and a service may keep no guide of the dates gone by: a date
+// before today without programmes ends nothing and asks for nothing before it.
+TEST_F(GuideTest, AWindowFromYesterdayGoesOnPastADateGoneByWithoutAGuide)
+{
+  const long long today = kDay - kOneDay;
+  const long long yesterday = today - kOneDay;
+  fake.Script("epg", R"({"epg":[]})");
+  fake.Script("epg", DayAnswer({{"today", today + 13 * kHour, today + 14 * kHour}}));
+  fake.Script("epg", DayAnswer({{"tomorrow", kDay + kHour, kDay + 2 * kHour}}));
+  EXPECT_EQ((Names{"today", "tomorrow"}), Guide(7, yesterday + 12 * kHour, kDay + 12 * kHour));
+  EXPECT_EQ((Names{test_support::ServiceDate(yesterday), kDateBefore, kDates[0]}), DaysAsked());
 }
 
 TEST_F(GuideTest, AnEmptyWindowAsksNothing)

@@ -169,11 +169,34 @@ TEST_F(SessionTest, AFailedRenewalKeepsTheOldCookie)
   client->CallApiFunction("channel_list", {});
   const std::string cookie = fake.Requests().back().cookie;
   fake.ExpireSessions();
-  fake.Script("login", R"({"error":{"code":12}})");
+  fake.Script("login", R"({"message":"Service Unavailable"})", 503);
   client->CallApiFunction("channel_list", {});
   const auto requests = fake.Requests();
   ASSERT_EQ(4u, requests.size());
   EXPECT_EQ(cookie, requests[3].cookie);
+}
+
+// The account's password changed on the service while the client ran, and its session expired:
+// the renewal is refused, and it is the client's last sign-in, as more refused sign-ins could
+// get the account locked. Every later call fails at once with the refusal and sends nothing, the
+// sign-out included.
+TEST_F(SessionTest, ARefusedRenewalIsTheLastSignIn)
+{
+  constexpr long kDay = 1393977600; // 5 March 2014, 00:00 UTC
+  auto client = SignIn();
+  fake.AddAccount("demo", "changed");
+  fake.ExpireSessions();
+  for (int call = 1; call <= 5; ++call)
+  {
+    const tavro::Outcome<std::string> url = client->GetUrl(101);
+    EXPECT_EQ(url.value, "") << call;
+    EXPECT_EQ(url.failure, tavro::Failure::Refused) << call;
+  }
+  EXPECT_EQ(client->GetChannelList().failure, tavro::Failure::Refused);
+  EXPECT_EQ(client->GetEpg(101, kDay, kDay + 3600).failure, tavro::Failure::Refused);
+  EXPECT_EQ(client->CallApiFunction("get_url", {{"cid", "101"}}).failure, tavro::Failure::Refused);
+  client.reset();
+  EXPECT_EQ((Names{"get_url", "login"}), Functions(fake));
 }
 
 TEST_F(SessionTest, DestructionSignsOutAndRenewsForIt)

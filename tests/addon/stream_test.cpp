@@ -51,6 +51,19 @@ TEST_F(StreamTest, NoAddressGivesANullPointer)
   EXPECT_EQ(nullptr, host.StreamRaw(7));
 }
 
+// The account's password changed on the service while the add-on ran, and its session expired:
+// the one renewal is refused, and no tuning after it signs in again or asks for an address.
+TEST_F(StreamTest, ARefusedRenewalEndsTheSignIns)
+{
+  fake.AddAccount("demo", "changed");
+  fake.ExpireSessions();
+  for (int tune = 1; tune <= 5; ++tune)
+    EXPECT_EQ(nullptr, host.StreamRaw(101)) << tune;
+  EXPECT_EQ((std::vector<std::string>{"get_url", "login"}), Functions(fake));
+  host.Destroy();
+  EXPECT_EQ(2u, fake.Requests().size()) << "the destroy signed out";
+}
+
 TEST_F(StreamTest, TheChannelIdGoesOutInDecimal)
 {
   for (int id : {42, -1, 0})

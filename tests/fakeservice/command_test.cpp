@@ -158,6 +158,32 @@ TEST(CommandTest, FailsAsToldAndThenAnswers)
   EXPECT_EQ(command.Wait().status, 0);
 }
 
+// A password changed on the service's site while a client runs, on a signal: the account takes
+// its new password and every session expires, as the Kodi stage needs of the command.
+TEST(CommandTest, ChangesAPasswordOnASignal)
+{
+  Process command(TAVRO_FAKE_SERVICE_COMMAND, {"--port", "0", "--new-password", "demo:changed"});
+  const std::string first = command.ReadLine();
+  ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
+  GetOptions options;
+  options.proxy = "http://127.0.0.1:" + first.substr(5);
+  const Json::Value session = ParseJson(Get(ApiUrl("login?login=demo&pass=demo"), options).body);
+  const std::string cookie = session["sid_name"].asString() + "=" + session["sid"].asString();
+  options.cookie = cookie.c_str();
+  ASSERT_EQ(Get(ApiUrl("get_url?cid=101"), options).status, 200);
+  ASSERT_EQ(ErrorCode(Get(ApiUrl("get_url?cid=101"), options).body), 0);
+
+  command.Signal(SIGUSR1);
+  EXPECT_EQ(command.ReadLine(), "passwords changed");
+  EXPECT_EQ(ErrorCode(Get(ApiUrl("get_url?cid=101"), options).body), 11);
+  options.cookie = nullptr;
+  EXPECT_EQ(ErrorCode(Get(ApiUrl("login?login=demo&pass=demo"), options).body), 12);
+  EXPECT_TRUE(
+      ParseJson(Get(ApiUrl("login?login=demo&pass=changed"), options).body).isMember("sid"));
+  command.Signal(SIGTERM);
+  EXPECT_EQ(command.Wait().status, 0);
+}
+
 // The examples of --help are files that it serves as they are.
 TEST(CommandTest, HelpShowsBothFilesInAFormThatItServes)
 {

@@ -112,7 +112,7 @@ const std::vector<FaultCase>& FaultCases()
        [](FakeService& fake, const std::string& function)
        { fake.ScriptAlways(function, kExpired); },
        1, true},
-      {"code_11_refused_relogin", ExpiredWithRefusedRelogin, 1, true},
+      {"code_11_refused_relogin", ExpiredWithRefusedRelogin, 1, true, false, true},
   };
   return cases;
 }
@@ -122,7 +122,11 @@ std::vector<std::string> ExpectedTrail(const FaultCase& fault, Call call)
   const std::string function = FunctionName(call);
   // A "login" answer never starts another sign-in.
   if (fault.renews && call != Call::Login)
+  {
+    if (fault.refusesRenewal)
+      return {function, "login"};
     return {function, "login", function};
+  }
   return std::vector<std::string>(fault.requests, function);
 }
 

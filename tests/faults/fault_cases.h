@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fake_service.h"
+#include "guide_days.h"
 
 // The service functions, each reached through the host operation that asks for it.
 enum class Call
@@ -25,6 +26,9 @@ struct FaultCase
   int requests;        // requests of the function that the call makes
   bool renews = false; // code 11: every function but "login" signs in again and repeats itself once
   bool full = false; // the host still gets its full result (a redirect followed, a session renewed)
+  // The renewal's sign-in is refused: the call is not repeated, and the add-on signs in no more
+  // until it is created anew.
+  bool refusesRenewal = false;
 };
 const std::vector<FaultCase>& FaultCases();
 
@@ -32,8 +36,9 @@ const std::vector<FaultCase>& FaultCases();
 std::vector<std::string> ExpectedTrail(const FaultCase& fault, Call call);
 bool ExpectedFullResult(const FaultCase& fault, Call call);
 
-// The guide day that the fake is anchored at, and a window and channel on it with programmes.
-constexpr long long kGuideDay = 1393977600; // 5 March 2014, 00:00 UTC
-constexpr long long kWindowStart = kGuideDay + 6 * 3600;
-constexpr long long kWindowEnd = kGuideDay + 18 * 3600;
+// The guide day that the fake is anchored at, a date from today on, and a window and channel on
+// it with programmes.
+inline const long long kGuideDay = test_support::MidnightAfterToday();
+inline const long long kWindowStart = kGuideDay + 6 * 3600;
+inline const long long kWindowEnd = kGuideDay + 18 * 3600;
 int GuideChannel();

@@ -22,20 +22,21 @@ protected:
     EXPECT_EQ(ExpectedTrail(c, call()), Functions(fake))
         << "no more requests than the bounds allow";
 
-    Heal();
+    Heal(c);
     EXPECT_TRUE(RunCall()) << "once the service is healthy again";
   }
 
 private:
-  // The service answers normally again, and the host is where the call needs it.
-  void Heal()
+  // The service answers normally again, and the host is where the call needs it: an add-on whose
+  // renewal was refused is created anew, as a changed setting would have it.
+  void Heal(const FaultCase& c)
   {
     fake.ClearScripts();
     fake.ResumeListening();
     RouteRequestsTo(fake);
-    if (call() == Call::Login)
+    if (call() == Call::Login || (c.refusesRenewal && call() != Call::Logout))
       host.Destroy();
-    if (call() == Call::Logout)
+    if (call() == Call::Logout || (c.refusesRenewal && call() != Call::Login))
     {
       ASSERT_EQ(0, host.Create());
     }

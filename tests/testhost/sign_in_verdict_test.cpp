@@ -71,9 +71,15 @@ TEST_F(PvrHostTest, ARefusalIsToldFromABrokenServiceByTheSignInsAnswer)
       {"the service's error object with too many requests",
        [](auto& s) { s.Script("login", R"({"error":{"code":3}})", 429); }, 3,
        "the sign-in got an HTTP error, not the service's answer (HTTP 429, application/json, "},
+      // An error status is no refusal whatever its body: a moved API must not look like a wrong
+      // password.
       {"the service's error object with a client error status",
-       [](auto& s) { s.Script("login", R"({"error":{"code":12}})", 403); }, 4,
-       "the Tavro TV service refused the sign-in"},
+       [](auto& s) { s.Script("login", R"({"error":{"code":12}})", 403); }, 3,
+       "the sign-in got an HTTP error, not the service's answer (HTTP 403, application/json, "},
+      {"a moved API's JSON", [](auto& s) { s.Script("login", R"({"message":"Not Found"})", 404); },
+       3,
+       "the sign-in got an HTTP error, not the service's answer (HTTP 404, application/json, 23 "
+       "bytes) from the Tavro TV service at "},
       {"text", [](auto& s) { s.Script("login", "welcome", 200, "text/plain; charset=utf-8"); }, 3,
        "the sign-in got an answer that is not the service's JSON (HTTP 200, text/plain, 7 bytes) "
        "from the Tavro TV service at "},
@@ -89,6 +95,14 @@ TEST_F(PvrHostTest, ARefusalIsToldFromABrokenServiceByTheSignInsAnswer)
        [](auto& s) { s.Script("login", R"({"sid":"a b","sid_name":"TAVROSID"})"); }, 3,
        "the sign-in got a session that the add-on cannot send back as a cookie from the Tavro TV "
        "service at "},
+      {"JSON without a session", [](auto& s) { s.Script("login", "{}"); }, 3,
+       "the sign-in's answer held neither a session nor the service's refusal (HTTP 200, "
+       "application/json, 2 bytes) from the Tavro TV service at "},
+      {"an error that is no refusal",
+       [](auto& s) { s.Script("login", R"({"error":"Wrong login or password"})"); }, 3,
+       "the sign-in's answer held neither a session nor the service's refusal (HTTP 200, "},
+      {"the expiry's error object", [](auto& s) { s.Script("login", R"({"error":{"code":11}})"); },
+       3, "the sign-in's answer held neither a session nor the service's refusal (HTTP 200, "},
       {"the service's refusal",
        [](auto& s) { s.Script("login", R"({"error":{"code":3,"message":"bad password"}})"); }, 4,
        "the Tavro TV service refused the sign-in (\"Login to Tavro TV failed.\"): check the login "
