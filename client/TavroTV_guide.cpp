@@ -17,6 +17,8 @@
 namespace
 {
 constexpr long long kSecondsPerDay = 86400;
+// The dates gone by that one window asks for at most (Kodi shows a week back at most).
+constexpr long long kPastDatesAsked = 31;
 
 // The UTC date of the instant as ddmmyy; empty when the C library cannot date it.
 std::string ServiceDate(long instant)
@@ -102,18 +104,23 @@ tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long start, long end
   // midnight needs nothing of the next date. Days run in 64 bits, as a 32-bit long overflows
   // near 2038. The first date is asked for by the start itself and each later one by its
   // midnight, so every instant lies within the window and fits a long again.
-  const long long first = DayOf(start);
+  const long long startDay = DayOf(start);
   const long long last = DayOf(static_cast<long long>(end) - 1);
+  // Since a date gone by without a guide ends nothing, a window that reaches far back would ask
+  // for every date of it: the dates asked before today, or before the window's end, are the
+  // last kPastDatesAsked of them, more than any service keeps or a media center shows.
+  const long long first = std::max(startDay, std::min(today, last + 1) - kPastDatesAsked);
   for (long long day = first; day <= last; ++day)
   {
-    const long instant = day == first ? start : static_cast<long>(day * kSecondsPerDay);
+    const long instant = day == startDay ? start : static_cast<long>(day * kSecondsPerDay);
     tavro::Outcome<EpgEntryList> programmes = GetEpg(channelId, instant);
     const bool answered = programmes.failure == tavro::Failure::None;
     const bool noPastGuide = day < today && programmes.value.empty();
-    if (day == first && answered && !noPastGuide && MayBeginTheDateBefore(programmes.value, start))
+    if (day == startDay && answered && !noPastGuide &&
+        MayBeginTheDateBefore(programmes.value, start))
     {
       // The date before gives only what is still on air; it never ends the window.
-      const long long before = (first - 1) * kSecondsPerDay;
+      const long long before = (startDay - 1) * kSecondsPerDay;
       if (before >= std::numeric_limits<long>::min())
       {
         tavro::Outcome<EpgEntryList> dateBefore = GetEpg(channelId, static_cast<long>(before));

@@ -102,4 +102,14 @@ TEST_F(GuideWindowTest, ADateGoneByWithoutAGuideEndsNothing)
     EXPECT_EQ(c.failure, guide.failure) << c.what;
   }
 }
+// A window that reaches back years asks for the last month of its dates gone by, not for each.
+TEST_F(GuideWindowTest, AWindowFromLongAgoAsksForTheLastMonthGoneByAlone)
+{
+  fake.ClearRequests();
+  signIn.value->GetEpg(7, static_cast<long>(kNow - 1000 * kDay), static_cast<long>(kNow), kNow);
+  const Names days = DaysAsked();
+  ASSERT_FALSE(days.empty());
+  EXPECT_EQ("020214", days.front()); // 31 dates before 5 March 2014
+  EXPECT_LE(days.size(), 32u);
+}
 } // namespace
