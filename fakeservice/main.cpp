@@ -20,8 +20,9 @@ const char* kUsage =
     "                          [--anchor UNIXTIME] [--cookie-name NAME]\n"
     "                          [--one-session-per-account] [--fail FUNCTION:ANSWER[:LIMIT]]...\n"
     "                          [--trickle BYTES:MILLISECONDS] [--stream-address-bytes N]\n"
-    "       tavro-fake-service [--port N] --replay DIR   (serves a recording of pvr-host "
-    "--record)\n"
+    "                          [--idle-close MILLISECONDS]\n"
+    "       tavro-fake-service [--port N] [--idle-close MILLISECONDS] --replay DIR\n"
+    "                          (serves a recording of pvr-host --record)\n"
     "  --port N                    0 (the default) picks a free port; a port in use is refused\n"
     "  --catalogue FILE            the channel_list answer, served as it is: a JSON object whose\n"
     "                              \"groups\" is an array of groups, each with its channels\n"
@@ -50,9 +51,13 @@ const char* kUsage =
     "                              rule on a stalled transfer, it lasts to the call's own bound\n"
     "  --stream-address-bytes N    get_url's addresses, their player options aside, padded in\n"
     "                              their token to N bytes\n"
+    "  --idle-close MILLISECONDS   a connection is kept for the next request, up to 1000 of them,\n"
+    "                              and closed once idle this long (default 5000); close and reset\n"
+    "                              end it. Up to 64 connections are served at once\n"
     "The first line of output is port=N. SIGINT or SIGTERM stops it, and it writes a line per\n"
-    "request to stderr, then the count per function. Exit status: 0 stopped; 2 a bad option or\n"
-    "file, or a port it cannot listen on.\n";
+    "request to stderr, then the count per function and a line of the connections, e.g.\n"
+    "\"connections 2, most requests in flight 2, most requests on one connection 5\". Exit\n"
+    "status: 0 stopped; 2 a bad option or file, or a port it cannot listen on.\n";
 
 // One --fail option.
 struct Failure
@@ -80,6 +85,7 @@ struct Options
   long long streamAddressBytes = 0;
   int trickleBytes = 2;
   int trickleMilliseconds = 1000;
+  int idleMilliseconds = 5000;
 };
 
 const std::map<std::string, tavro_fake::Fault> kFailureFaults = {
@@ -147,11 +153,11 @@ bool Fail(const std::string& message)
   return false;
 }
 
-const std::set<std::string> kValueOptions = {"--port",        "--bind",    "--catalogue",
-                                             "--guide",       "--account", "--seed",
-                                             "--anchor",      "--replay",  "--expire-after",
-                                             "--cookie-name", "--fail",    "--stream-address-bytes",
-                                             "--trickle"};
+const std::set<std::string> kValueOptions = {
+    "--port",         "--bind",        "--catalogue", "--guide",
+    "--account",      "--seed",        "--anchor",    "--replay",
+    "--expire-after", "--cookie-name", "--fail",      "--stream-address-bytes",
+    "--trickle",      "--idle-close"};
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
@@ -201,6 +207,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
       continue;
     else if (flag == "--stream-address-bytes" && numeric && number >= 0 && number <= 1 << 20)
       options.streamAddressBytes = number;
+    else if (flag == "--idle-close" && numeric && number >= 1 && number <= 3600000)
+      options.idleMilliseconds = static_cast<int>(number);
     else
       return Fail("bad option " + flag + " " + (flag == "--account" ? "(no colon)" : value));
   }
@@ -290,12 +298,14 @@ bool Configure(const Options& options, tavro_fake::FakeService& fake)
   fake.SetRequestLog(LogRequest);
   fake.SetTrickle(options.trickleBytes, options.trickleMilliseconds);
   fake.SetStreamAddressBytes(static_cast<std::size_t>(options.streamAddressBytes));
+  fake.SetIdleTimeout(options.idleMilliseconds);
   for (const Failure& failure : options.failures)
     AddFailure(failure, fake);
   return true;
 }
 
-void PrintCounts(const std::vector<tavro_fake::Request>& requests)
+void PrintCounts(const std::vector<tavro_fake::Request>& requests,
+                 const tavro_fake::ConnectionCounts& connections)
 {
   std::vector<std::string> order;
   std::map<std::string, int> counts;
@@ -304,6 +314,7 @@ void PrintCounts(const std::vector<tavro_fake::Request>& requests)
       order.push_back(request.function);
   for (const std::string& function : order)
     std::cerr << function << " " << counts[function] << "\n";
+  std::cerr << tavro_fake::ConnectionsLine(connections) << "\n";
 }
 
 } // namespace
@@ -328,7 +339,8 @@ int main(int argc, char** argv)
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   if (!options.replayDir.empty())
-    return tavro_fake::ServeRecording(options.replayDir, options.port, stopSignals);
+    return tavro_fake::ServeRecording(options.replayDir, options.port, options.idleMilliseconds,
+                                      stopSignals);
   tavro_fake::FakeService fake;
   if (!Configure(options, fake))
     return 2;
@@ -346,6 +358,6 @@ int main(int argc, char** argv)
   int signal = 0;
   sigwait(&stopSignals, &signal);
   fake.Stop();
-  PrintCounts(fake.Requests());
+  PrintCounts(fake.Requests(), fake.Connections());
   return 0;
 }

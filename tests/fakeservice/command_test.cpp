@@ -1,6 +1,7 @@
 // tavro-fake-service run as a process: its options, its log on stderr and its stop on a signal.
 #include "child_process.h"
 #include "fake_fixture.h"
+#include "raw_connection.h"
 #include "temp_folder.h"
 
 #include <signal.h>
@@ -90,6 +91,7 @@ TEST(CommandTest, RefusesBadOptionsAndFilesBeforeItStarts)
       {{"--fail", "login:418"}, "bad option --fail login:418"},
       {{"--fail", "login:503:0s"}, "bad option --fail login:503:0s"},
       {{"--fail", ":trickle"}, "bad option --fail :trickle"},
+      {{"--idle-close", "0"}, "bad option --idle-close 0"},
       {{"--trickle", "100"}, "bad option --trickle 100"},
       {{"--trickle", "0:250"}, "bad option --trickle 0:250"},
       {{"--catalogue", dir + "/none.json"}, "--catalogue " + dir + "/none.json: no such file"},
@@ -156,6 +158,36 @@ TEST(CommandTest, FailsAsToldAndThenAnswers)
   EXPECT_EQ(url.rfind("http/ts://stream.tavro.tv:8080/live/101/index.ts?token=", 0), 0u) << url;
   command.Signal(SIGTERM);
   EXPECT_EQ(command.Wait().status, 0);
+}
+
+// Both modes keep a connection for the next request and close it once idle for its time; the
+// counts name the connections and their requests.
+TEST(CommandTest, KeepsAConnectionUntilIdleForItsTimeAndCountsIt)
+{
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{}, {"--replay", TAVRO_RECORDING_FIXTURE_DIR}})
+  {
+    std::vector<std::string> args = {"--port", "0", "--idle-close", "100"};
+    args.insert(args.end(), mode.begin(), mode.end());
+    Process command(TAVRO_FAKE_SERVICE_COMMAND, args);
+    const std::string first = command.ReadLine();
+    ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
+    {
+      RawConnection connection(std::stoi(first.substr(5)));
+      EXPECT_EQ(connection.Get("login?login=demo&pass=demo"), 200);
+      EXPECT_EQ(connection.Get("login?login=demo&pass=demo"), 200) << "on the same connection";
+      EXPECT_TRUE(connection.AwaitClose());
+    }
+    command.Signal(SIGTERM);
+    const Finished finished = command.Wait();
+    EXPECT_EQ(finished.status, 0);
+    if (mode.empty())
+    {
+      EXPECT_EQ(test_support::Lines(finished.err).back(),
+                "connections 1, most requests in flight 1, most requests on one connection 2")
+          << finished.err;
+    }
+  }
 }
 
 // The examples of --help are files that it serves as they are.
