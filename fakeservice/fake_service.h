@@ -75,6 +75,10 @@ enum class Fault
 // this order: the function's queue of scripted answers and faults, its "always" answer, and the
 // built-in behaviour. All methods are thread-safe; the service runs on background threads.
 //
+// Where a method scripts the answers of a `function`, it may name query values too, as
+// "epg?day=020126" or "epg?cid=101&day=020126" (decoded values): the answer is then for the
+// requests of the function whose query holds each of them, and the others pass it by.
+//
 // Connections are kept open between requests, up to 1000 requests each, as a web server keeps
 // them; a fault that closes or resets a connection ends it. Up to 64 connections are served at
 // once.

@@ -1,4 +1,6 @@
-// tavro-fake-service: the fake Tavro TV service as a command, for the demo and for scripts.
+// tavro-fake-service: the fake Tavro TV service as a command, for the demo and
+// for scripts.
+#include "answer_key.h"
 #include "data_files.h"
 #include "fake_service.h"
 #include "replay.h"
@@ -14,55 +16,98 @@
 namespace
 {
 
-const char* kUsage =
-    "usage: tavro-fake-service [--port N] [--bind 127.0.0.1] [--catalogue FILE] [--guide DIR]\n"
-    "                          [--account LOGIN:PASSWORD]... [--seed N] [--expire-after N]\n"
-    "                          [--anchor UNIXTIME] [--cookie-name NAME]\n"
-    "                          [--one-session-per-account] [--fail FUNCTION:ANSWER[:LIMIT]]...\n"
-    "                          [--trickle BYTES:MILLISECONDS] [--stream-address-bytes N]\n"
-    "                          [--idle-close MILLISECONDS]\n"
-    "       tavro-fake-service [--port N] [--idle-close MILLISECONDS] --replay DIR\n"
-    "                          (serves a recording of pvr-host --record)\n"
-    "  --port N                    0 (the default) picks a free port; a port in use is refused\n"
-    "  --catalogue FILE            the channel_list answer, served as it is: a JSON object whose\n"
-    "                              \"groups\" is an array of groups, each with its channels\n"
-    "                              (is_video 1 a TV channel, else radio; \"icon\" the path of\n"
-    "                              its image below the site's address may follow):\n"
-    "      "
-    "{\"groups\":[{\"name\":\"News\",\"channels\":[{\"id\":\"101\",\"name\":\"One\",\"is_video\":1}"
-    "]}]}\n"
-    "  --guide DIR                 the guide in place of the built-in one: a file CID_DDMMYY.json\n"
-    "                              per channel and UTC date (e.g. 101_050314.json), the epg\n"
-    "                              answer served as it is; a day without its file has none:\n"
-    "      {\"epg\":[{\"progname\":\"News\",\"ut_start\":1394006400,\"ut_end\":1394008200}]}\n"
-    "  --expire-after N            a session dies after N authenticated requests (0: never)\n"
-    "  --one-session-per-account   a sign-in ends every earlier session of the same account,\n"
-    "                              as many IPTV services do (default: sessions live side by "
-    "side)\n"
-    "  --fail FUNCTION:ANSWER[:LIMIT]  answers the function (login, channel_list, epg, get_url)\n"
-    "                              badly: ANSWER is close (no reply), reset (half the answer,\n"
-    "                              then a reset), html500 (an HTML error page), stall, trickle,\n"
-    "                              or a status of 429, 500, 502, 503 or 504 with a JSON body\n"
-    "                              such as {\"message\":\"Service Unavailable\"}. LIMIT is N (the\n"
-    "                              next N requests) or Ns (every request for N seconds from the\n"
-    "                              first); the function's failures take turns in the order given,\n"
-    "                              and one without a limit answers once those are over, for ever\n"
-    "  --trickle BYTES:MILLISECONDS  a trickle's pace (default 2:1000): faster than a client's\n"
-    "                              rule on a stalled transfer, it lasts to the call's own bound\n"
-    "  --stream-address-bytes N    get_url's addresses, their player options aside, padded in\n"
-    "                              their token to N bytes\n"
-    "  --idle-close MILLISECONDS   a connection is kept for the next request, up to 1000 of them,\n"
-    "                              and closed once idle this long (default 5000); close and reset\n"
-    "                              end it. Up to 64 connections are served at once\n"
-    "The first line of output is port=N. SIGINT or SIGTERM stops it, and it writes a line per\n"
-    "request to stderr, then the count per function and a line of the connections, e.g.\n"
-    "\"connections 2, most requests in flight 2, most requests on one connection 5\". Exit\n"
-    "status: 0 stopped; 2 a bad option or file, or a port it cannot listen on.\n";
+const char* kUsage = "usage: tavro-fake-service [--port N] [--bind 127.0.0.1] [--catalogue "
+                     "FILE] [--guide DIR]\n"
+                     "                          [--account LOGIN:PASSWORD]... [--seed N] "
+                     "[--expire-after N]\n"
+                     "                          [--anchor UNIXTIME] [--cookie-name NAME]\n"
+                     "                          [--one-session-per-account]\n"
+                     "                          [--fail "
+                     "FUNCTION[?NAME=VALUE[&NAME=VALUE]...]:ANSWER[:LIMIT]]...\n"
+                     "                          [--trickle BYTES:MILLISECONDS] "
+                     "[--stream-address-bytes N]\n"
+                     "                          [--idle-close MILLISECONDS]\n"
+                     "       tavro-fake-service [--port N] [--idle-close MILLISECONDS] --replay "
+                     "DIR\n"
+                     "                          (serves a recording of pvr-host --record)\n"
+                     "  --port N                    0 (the default) picks a free port; a port "
+                     "in use is refused\n"
+                     "  --catalogue FILE            the channel_list answer, served as it is: a "
+                     "JSON object whose\n"
+                     "                              \"groups\" is an array of groups, each with "
+                     "its channels\n"
+                     "                              (is_video 1 a TV channel, else radio; "
+                     "\"icon\" the path of\n"
+                     "                              its image below the site's address may "
+                     "follow):\n"
+                     "      "
+                     "{\"groups\":[{\"name\":\"News\",\"channels\":[{\"id\":\"101\",\"name\":"
+                     "\"One\",\"is_video\":1}"
+                     "]}]}\n"
+                     "  --guide DIR                 the guide in place of the built-in one: a "
+                     "file CID_DDMMYY.json\n"
+                     "                              per channel and UTC date (e.g. "
+                     "101_050314.json), the epg\n"
+                     "                              answer served as it is; a day without its "
+                     "file has none:\n"
+                     "      "
+                     "{\"epg\":[{\"progname\":\"News\",\"ut_start\":1394006400,\"ut_end\":"
+                     "1394008200}]}\n"
+                     "  --expire-after N            a session dies after N authenticated "
+                     "requests (0: never)\n"
+                     "  --one-session-per-account   a sign-in ends every earlier session of the "
+                     "same account,\n"
+                     "                              as many IPTV services do (default: sessions "
+                     "live side by "
+                     "side)\n"
+                     "  --fail FUNCTION:ANSWER[:LIMIT]  answers the function (login, "
+                     "channel_list, epg, get_url)\n"
+                     "                              badly: ANSWER is close (no reply), reset "
+                     "(half the answer,\n"
+                     "                              then a reset), html500 (an HTML error "
+                     "page), stall, trickle,\n"
+                     "                              or a status of 429, 500, 502, 503 or 504 "
+                     "with a JSON body\n"
+                     "                              such as {\"message\":\"Service "
+                     "Unavailable\"}. LIMIT is N (the\n"
+                     "                              next N requests) or Ns (every request for N "
+                     "seconds from the\n"
+                     "                              first); the function's failures take turns "
+                     "in the order given,\n"
+                     "                              and one without a limit answers once those "
+                     "are over, for ever.\n"
+                     "                              FUNCTION?NAME=VALUE fails only the requests "
+                     "whose query holds\n"
+                     "                              the value, the others pass it by; quote the "
+                     "& of two values:\n"
+                     "                              --fail epg?day=030126:close\n"
+                     "                              --fail 'epg?cid=101&day=020126:503:1'\n"
+                     "  --trickle BYTES:MILLISECONDS  a trickle's pace (default 2:1000): faster "
+                     "than a client's\n"
+                     "                              rule on a stalled transfer, it lasts to the "
+                     "call's own bound\n"
+                     "  --stream-address-bytes N    get_url's addresses, their player options "
+                     "aside, padded in\n"
+                     "                              their token to N bytes\n"
+                     "  --idle-close MILLISECONDS   a connection is kept for the next request, "
+                     "up to 1000 of them,\n"
+                     "                              and closed once idle this long (default "
+                     "5000); close and reset\n"
+                     "                              end it. Up to 64 connections are served at "
+                     "once\n"
+                     "The first line of output is port=N. SIGINT or SIGTERM stops it, and it "
+                     "writes a line per\n"
+                     "request to stderr, then the count per function and a line of the "
+                     "connections, e.g.\n"
+                     "\"connections 2, most requests in flight 2, most requests on one "
+                     "connection 5\". Exit\n"
+                     "status: 0 stopped; 2 a bad option or file, or a port it cannot listen "
+                     "on.\n";
 
 // One --fail option.
 struct Failure
 {
-  std::string function;
+  std::string key; // the function, and the query values of the requests it fails if any
   tavro_fake::Fault fault = tavro_fake::Fault::None;
   int status = 200; // with no fault: this status and a JSON body naming it
   int requests = 0; // the next N requests; 0 with seconds 0: every request, for ever
@@ -94,7 +139,8 @@ const std::map<std::string, tavro_fake::Fault> kFailureFaults = {
     {"html500", tavro_fake::Fault::HttpErrorHtml},
     {"stall", tavro_fake::Fault::Stall},
     {"trickle", tavro_fake::Fault::Trickle}};
-// What load balancers and gateways put in the JSON body of their own error answers.
+// What load balancers and gateways put in the JSON body of their own error
+// answers.
 const std::map<int, std::string> kFailureStatuses = {{429, "Too Many Requests"},
                                                      {500, "Internal Server Error"},
                                                      {502, "Bad Gateway"},
@@ -110,10 +156,11 @@ bool ParseNumber(const std::string& text, long long& value)
 bool ParseFailure(const std::string& text, Failure& failure)
 {
   const auto first = text.find(':');
-  if (first == std::string::npos || first == 0)
+  tavro_fake::AnswerKey key;
+  if (first == std::string::npos || !tavro_fake::ParseAnswerKey(text.substr(0, first), key))
     return false;
   const auto second = text.find(':', first + 1);
-  failure.function = text.substr(0, first);
+  failure.key = text.substr(0, first);
   const std::string answer = text.substr(first + 1, second - first - 1);
   long long number = 0;
   if (kFailureFaults.count(answer))
@@ -215,7 +262,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
   return true;
 }
 
-// The cookie names a request carried; their values are session ids and stay out of the log.
+// The cookie names a request carried; their values are session ids and stay out
+// of the log.
 std::string CookieNames(const tavro_fake::Request& request)
 {
   if (!request.hasCookieHeader)
@@ -248,24 +296,24 @@ void LogRequest(const tavro_fake::Request& request, std::size_t bytes)
 // A failure is limited in seconds, or in requests, or not at all.
 void AddFailure(const Failure& failure, tavro_fake::FakeService& fake)
 {
-  const std::string& function = failure.function;
+  const std::string& key = failure.key;
   if (failure.fault != tavro_fake::Fault::None)
   {
     if (failure.seconds > 0)
-      fake.ScriptFaultFor(function, failure.fault, failure.seconds);
+      fake.ScriptFaultFor(key, failure.fault, failure.seconds);
     else if (failure.requests == 0)
-      fake.ScriptFaultAlways(function, failure.fault);
+      fake.ScriptFaultAlways(key, failure.fault);
     for (int i = 0; i < failure.requests; ++i)
-      fake.ScriptFault(function, failure.fault);
+      fake.ScriptFault(key, failure.fault);
     return;
   }
   const std::string body = "{\"message\":\"" + kFailureStatuses.at(failure.status) + "\"}";
   if (failure.seconds > 0)
-    fake.ScriptFor(function, failure.seconds, body, failure.status);
+    fake.ScriptFor(key, failure.seconds, body, failure.status);
   else if (failure.requests == 0)
-    fake.ScriptAlways(function, body, failure.status);
+    fake.ScriptAlways(key, body, failure.status);
   for (int i = 0; i < failure.requests; ++i)
-    fake.Script(function, body, failure.status);
+    fake.Script(key, body, failure.status);
 }
 
 bool Configure(const Options& options, tavro_fake::FakeService& fake)
@@ -330,8 +378,8 @@ int main(int argc, char** argv)
   Options options;
   if (!ParseOptions(argc, argv, options))
     return 2;
-  // The signals are taken by sigwait below; blocking them first keeps the service's threads,
-  // which inherit the mask, from being interrupted by them.
+  // The signals are taken by sigwait below; blocking them first keeps the
+  // service's threads, which inherit the mask, from being interrupted by them.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
@@ -351,7 +399,8 @@ int main(int argc, char** argv)
   catch (const std::exception& e)
   {
     std::cerr << "tavro-fake-service: " << e.what() << "\n";
-    // The port is unset only when it could not be listened on, which the caller can mend.
+    // The port is unset only when it could not be listened on, which the caller
+    // can mend.
     return fake.Port() < 0 ? 2 : 1;
   }
   std::cout << "port=" << fake.Port() << std::endl;

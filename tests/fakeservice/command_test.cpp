@@ -91,6 +91,11 @@ TEST(CommandTest, RefusesBadOptionsAndFilesBeforeItStarts)
       {{"--fail", "login:418"}, "bad option --fail login:418"},
       {{"--fail", "login:503:0s"}, "bad option --fail login:503:0s"},
       {{"--fail", ":trickle"}, "bad option --fail :trickle"},
+      {{"--fail", "epg?:503"}, "bad option --fail epg?:503"},
+      {{"--fail", "epg?day:503"}, "bad option --fail epg?day:503"},
+      {{"--fail", "epg?=020126:503"}, "bad option --fail epg?=020126:503"},
+      {{"--fail", "epg?day=020126&:503"}, "bad option --fail epg?day=020126&:503"},
+      {{"--fail", "?day=020126:503"}, "bad option --fail ?day=020126:503"},
       {{"--idle-close", "0"}, "bad option --idle-close 0"},
       {{"--trickle", "100"}, "bad option --trickle 100"},
       {{"--trickle", "0:250"}, "bad option --trickle 0:250"},
@@ -156,6 +161,35 @@ TEST(CommandTest, FailsAsToldAndThenAnswers)
   const std::string url = ParseJson(Get(ApiUrl("get_url?cid=101"), options).body)["url"].asString();
   EXPECT_EQ(url.find(' '), 1100u) << url;
   EXPECT_EQ(url.rfind("http/ts://stream.tavro.tv:8080/live/101/index.ts?token=", 0), 0u) << url;
+  command.Signal(SIGTERM);
+  EXPECT_EQ(command.Wait().status, 0);
+}
+
+// A failure keyed by query values fails only the requests whose query holds them: the guide of
+// one date, or of one channel on one date, while the others are answered.
+TEST(CommandTest, FailsOnlyTheRequestsWhoseQueryHoldsTheValuesGiven)
+{
+  Process command(TAVRO_FAKE_SERVICE_COMMAND,
+                  {"--port", "0", "--anchor", "1767268800", "--fail", "epg?day=020126:503",
+                   "--fail", "epg?cid=101&day=030126:html500:1", "--fail", "epg:close:1"});
+  const std::string first = command.ReadLine();
+  ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
+  GetOptions options;
+  options.proxy = "http://127.0.0.1:" + first.substr(5);
+  const Json::Value login = ParseJson(Get(ApiUrl("login?login=demo&pass=demo"), options).body);
+  const std::string cookie = login["sid_name"].asString() + "=" + login["sid"].asString();
+  options.cookie = cookie.c_str();
+  const auto status = [&options](const std::string& query)
+  {
+    const Reply reply = Get(ApiUrl("epg?" + query), options);
+    return reply.code == CURLE_OK ? reply.status : -1;
+  };
+  EXPECT_EQ(status("cid=102&day=030126"), -1) << "the keyed failure before it passed by";
+  EXPECT_EQ(status("cid=101&day=030126"), 500);
+  EXPECT_EQ(status("cid=101&day=030126"), 200) << "its one request is over";
+  EXPECT_EQ(status("cid=101&day=020126"), 503);
+  EXPECT_EQ(status("cid=102&day=020126"), 503) << "without a limit, for ever";
+  EXPECT_EQ(status("day=010126&cid=101"), 200);
   command.Signal(SIGTERM);
   EXPECT_EQ(command.Wait().status, 0);
 }
