@@ -32,9 +32,11 @@ struct Request
 // What the fake counts of its connections, since it started or since ClearRequests().
 struct ConnectionCounts
 {
-  int accepted = 0;     // connections accepted
-  int open = 0;         // connections open now
-  int inFlight = 0;     // requests being answered now
+  int accepted = 0; // connections accepted
+  int open = 0;     // connections open now
+  // Requests being answered now: from the request read to its answer's last bytes, counted out
+  // just before they are sent, so that a client holding a whole answer finds it counted out.
+  int inFlight = 0;
   int mostInFlight = 0; // the most requests answered at once
   // The requests on each connection that carried one, in the order the connections came.
   std::vector<int> requestsPerConnection;

@@ -54,15 +54,27 @@ int ConnectionBook::IdleTimeout() const
   return m_idleMs;
 }
 
+// A kept connection whose answer is out but whose thread has not yet come back to wait for the
+// next request is closed as that thread comes back, which this waits for.
 void ConnectionBook::CloseIdle()
 {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  std::unique_lock<std::mutex> lock(m_mutex);
   for (auto& [id, connection] : m_open)
     if (connection.idle && !connection.closed)
     {
       shutdown(connection.socket, SHUT_RDWR);
       connection.closed = true;
     }
+    else if (connection.served > 0 && !connection.inFlight && !connection.closed)
+      connection.closeOnceIdle = true;
+  m_changed.wait(lock,
+                 [this]
+                 {
+                   return std::none_of(m_open.begin(), m_open.end(),
+                                       [](const auto& open) {
+                                         return open.second.closeOnceIdle && !open.second.closed;
+                                       });
+                 });
 }
 
 ConnectionCounts ConnectionBook::Counts() const
@@ -102,13 +114,20 @@ int ConnectionBook::Open(int socket)
 bool ConnectionBook::AwaitRequest(int id, const SocketStream& stream,
                                   const std::function<bool()>& stopping)
 {
-  if (stream.HasBuffered())
-    return true;
   int socket = -1;
   bool first = false;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     Connection& connection = At(id);
+    if (connection.closeOnceIdle)
+    {
+      shutdown(connection.socket, SHUT_RDWR);
+      connection.closed = true;
+      m_changed.notify_all();
+      return false;
+    }
+    if (stream.HasBuffered())
+      return true;
     socket = connection.socket;
     first = connection.served == 0;
     connection.idle = !first;
@@ -137,6 +156,12 @@ void ConnectionBook::RequestBegun(int id)
   Connection& connection = At(id);
   ++connection.served;
   connection.inFlight = true;
+  // A request that had come already when CloseIdle came is answered, and the connection kept.
+  if (connection.closeOnceIdle)
+  {
+    connection.closeOnceIdle = false;
+    m_changed.notify_all();
+  }
   m_mostInFlight = std::max(m_mostInFlight, ++m_inFlight);
   ++m_requestsOf[id];
 }
@@ -154,6 +179,7 @@ void ConnectionBook::Close(int id)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_open.erase(id);
+  m_changed.notify_all();
 }
 
 KeptServer::KeptServer(ConnectionBook& book) : m_book(book)
@@ -181,7 +207,8 @@ bool KeptServer::process_and_close_socket(socket_t socket)
   setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   const int id = m_book.Open(socket);
   const Serving serving(socket, id);
-  SocketStream stream(socket, kReadTimeoutMs, kWriteTimeoutMs);
+  SocketStream stream(socket, kReadTimeoutMs, kWriteTimeoutMs,
+                      [this, id] { m_book.RequestDone(id); });
   const auto stopping = [this] { return svr_sock_ == INVALID_SOCKET; };
   bool served = true;
   for (int requests = 0; served && requests < kMaxRequests; ++requests)

@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -23,7 +24,8 @@ public:
   // long, or a second if the time-out is shorter.
   void SetIdleTimeout(int milliseconds);
   int IdleTimeout() const;
-  // Closes every kept connection that waits for its next request now, before it returns.
+  // Closes every kept connection that waits for its next request now, or whose answer is out,
+  // before it returns.
   void CloseIdle();
   ConnectionCounts Counts() const;
   void ClearCounts(); // the counts start again; the requests in flight stay in flight
@@ -39,14 +41,16 @@ private:
   struct Connection
   {
     int socket = -1;
-    int served = 0;      // requests begun on it
-    bool idle = false;   // a kept connection waiting for its next request
-    bool closed = false; // closed by CloseIdle
+    int served = 0;             // requests begun on it
+    bool idle = false;          // a kept connection waiting for its next request
+    bool closed = false;        // closed by CloseIdle
+    bool closeOnceIdle = false; // to be closed by CloseIdle as it comes to wait
     bool inFlight = false;
   };
   Connection& At(int id) { return m_open.at(id); }
 
   mutable std::mutex m_mutex;
+  std::condition_variable m_changed; // a connection marked closeOnceIdle closed or ended
   std::map<int, Connection> m_open;
   int m_nextId = 0;
   std::atomic<int> m_idleMs{5000};

@@ -6,7 +6,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace tavro_fake
@@ -14,6 +17,7 @@ namespace tavro_fake
 namespace
 {
 constexpr std::size_t kReadBlock = 4096;
+constexpr std::size_t kLongestHead = 64 * 1024; // past it, an answer's end is not followed
 
 int WaitFor(int socket, short events, int milliseconds)
 {
@@ -52,6 +56,9 @@ bool SocketStream::is_writable() const
 
 ssize_t SocketStream::read(char* data, std::size_t size)
 {
+  // A request is read only once the answer before it is over.
+  m_out = Out::Head;
+  m_head.clear();
   if (!HasBuffered())
   {
     if (!is_readable())
@@ -72,8 +79,62 @@ ssize_t SocketStream::read(char* data, std::size_t size)
   return static_cast<ssize_t>(taken);
 }
 
+bool SocketStream::HeadEndsAnswer()
+{
+  const auto end = m_head.find("\r\n\r\n");
+  if (end == std::string::npos)
+    return false;
+  const std::size_t bodyBytes = m_head.size() - (end + 4);
+  std::string head = m_head.substr(0, end + 2);
+  std::transform(head.begin(), head.end(), head.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const auto length = head.find("\r\ncontent-length:");
+  m_out = Out::Other;
+  if (head.find("\r\ntransfer-encoding: chunked\r\n") != std::string::npos)
+    m_out = Out::Chunked;
+  else if (length != std::string::npos)
+  {
+    const std::size_t announced = std::strtoull(head.c_str() + length + 17, nullptr, 10);
+    if (bodyBytes >= announced)
+      return true;
+    m_left = announced - bodyBytes;
+    m_out = Out::Length;
+  }
+  return false;
+}
+
+bool SocketStream::EndsAnswer(const char* data, std::size_t size)
+{
+  switch (m_out)
+  {
+  case Out::Head:
+    m_head.append(data, std::min(size, kLongestHead));
+    if (m_head.size() >= kLongestHead)
+      m_out = Out::Other;
+    return m_out == Out::Head && HeadEndsAnswer();
+  case Out::Length:
+    if (size < m_left)
+    {
+      m_left -= size;
+      return false;
+    }
+    m_out = Out::Other;
+    return true;
+  case Out::Chunked:
+    if (size != 5 || std::memcmp(data, "0\r\n\r\n", 5) != 0)
+      return false;
+    m_out = Out::Other;
+    return true;
+  case Out::Other:
+    return false;
+  }
+  return false;
+}
+
 ssize_t SocketStream::write(const char* data, std::size_t size)
 {
+  if (EndsAnswer(data, size) && m_answered)
+    m_answered();
   if (!is_writable())
     return -1;
   ssize_t sent = 0;

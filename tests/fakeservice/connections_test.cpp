@@ -59,6 +59,18 @@ TEST_F(ConnectionsTest, RequestsOnOneHandleShareAConnectionAndTheCountsStartAgai
   EXPECT_EQ(counts.accepted, 0) << "the kept connection came before the clear";
   EXPECT_EQ(counts.requestsPerConnection, std::vector<int>{1});
   EXPECT_EQ(fake.Requests().size(), 1u);
+
+  // Requests one after the other never overlap, on kept connections or new ones: an answer is
+  // counted out before its last bytes leave.
+  for (int i = 0; i < 5; ++i)
+  {
+    EXPECT_EQ(Call(kSignIn).status, 200);
+    EXPECT_EQ(client.Get(ApiUrl(kSignIn)).status, 200);
+  }
+  counts = fake.Connections();
+  EXPECT_EQ(counts.accepted, 5);
+  EXPECT_EQ(counts.mostInFlight, 1);
+  EXPECT_EQ(counts.inFlight, 0);
 }
 
 // Each fault answers one request; only a close or a reset ends the connection, and libcurl then
@@ -103,6 +115,11 @@ TEST_F(ConnectionsTest, AFaultOnAKeptConnectionAnswersOneRequestAndACloseOrReset
 TEST_F(ConnectionsTest, ServesEveryConnectionThatClientsHoldOpenAtOnce)
 {
   constexpr int kClients = 20;
+  // The fake's first answer comes alone: cpp-httplib, built without ThreadSanitizer, makes
+  // statics of its own on first use, which ThreadSanitizer takes for a race when the first
+  // requests come at once.
+  EXPECT_EQ(Call(kSignIn).status, 200);
+  fake.ClearRequests();
   fake.SetStallSeconds(120);
   fake.ScriptFaultAlways("login", Fault::Stall);
   std::vector<std::thread> clients;
