@@ -3,36 +3,15 @@
 #include "connection_faults.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 namespace tavro_fake
 {
 namespace
 {
-
-int PortOf(const sockaddr_in& address)
-{
-  return ntohs(address.sin_port);
-}
-
-bool IsConnection(int fd, int localPort, int peerPort)
-{
-  sockaddr_in local{};
-  sockaddr_in peer{};
-  socklen_t size = sizeof local;
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0 ||
-      local.sin_family != AF_INET || PortOf(local) != localPort)
-    return false;
-  size = sizeof peer;
-  return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
-         PortOf(peer) == peerPort;
-}
 
 // Replacing the descriptor closes the connection (its last reference) without a race against
 // the server library, which still owns the descriptor number and closes it later.
@@ -59,27 +38,6 @@ bool SendAll(int socket, const std::string& data)
 }
 
 } // namespace
-
-int FindConnectionSocket(int localPort, int peerPort)
-{
-  // The server library does not hand its sockets to handlers, so the connection is looked up
-  // among the process's descriptors by its two ports.
-  DIR* dir = opendir("/proc/self/fd");
-  if (!dir)
-    return -1;
-  int found = -1;
-  while (dirent* entry = readdir(dir))
-  {
-    const int fd = std::atoi(entry->d_name);
-    if (entry->d_name[0] != '.' && fd != dirfd(dir) && IsConnection(fd, localPort, peerPort))
-    {
-      found = fd;
-      break;
-    }
-  }
-  closedir(dir);
-  return found;
-}
 
 void CloseWithoutReply(int socket)
 {

@@ -6,9 +6,6 @@
 namespace tavro_fake
 {
 
-// The server side of the loopback connection from `peerPort` to `localPort`; -1 if none.
-int FindConnectionSocket(int localPort, int peerPort);
-
 // Ends the connection at once with no reply at all. The descriptor stays valid (it then refers
 // to /dev/null), so the server library can finish with it as usual.
 void CloseWithoutReply(int socket);

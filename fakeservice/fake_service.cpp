@@ -38,10 +38,7 @@ std::string RedirectTarget(const Request& request, const char* prefix)
 
 void FakeService::Impl::Listen(int wantedPort)
 {
-  server = std::make_unique<httplib::Server>();
-  // One request per connection, and short waits for idle clients, so that stopping is quick.
-  server->set_keep_alive_max_count(1);
-  server->set_read_timeout(2);
+  server = std::make_unique<KeptServer>(connections);
   server->Get(".*",
               [this](const httplib::Request& in, httplib::Response& out) { Handle(in, out); });
   int listening = -1;
@@ -109,11 +106,10 @@ void FakeService::Impl::Handle(const httplib::Request& in, httplib::Response& ou
   }
   if (logger)
     logger(request, size);
-  Deliver(in, request, std::move(answer), out);
+  Deliver(request, std::move(answer), out);
 }
 
-void FakeService::Impl::Deliver(const httplib::Request& in, const Request& request, Answer answer,
-                                httplib::Response& out)
+void FakeService::Impl::Deliver(const Request& request, Answer answer, httplib::Response& out)
 {
   switch (answer.fault)
   {
@@ -122,10 +118,12 @@ void FakeService::Impl::Deliver(const httplib::Request& in, const Request& reque
     out.set_content(answer.body, answer.contentType.c_str());
     return;
   case Fault::RefuseConnection:
-    CloseWithoutReply(FindConnectionSocket(port, in.remote_port));
+    CloseWithoutReply(CurrentConnectionSocket());
+    EndCurrentConnection();
     return;
   case Fault::ResetMidBody:
-    ResetMidBody(FindConnectionSocket(port, in.remote_port), answer.body);
+    ResetMidBody(CurrentConnectionSocket(), answer.body);
+    EndCurrentConnection();
     return;
   case Fault::HttpErrorHtml:
     out.status = 500;

@@ -29,6 +29,22 @@ struct Request
   bool HasParam(const std::string& key) const;
 };
 
+// What the fake counts of its connections, since it started or since ClearRequests().
+struct ConnectionCounts
+{
+  int accepted = 0; // connections accepted
+  int open = 0;     // connections open now
+  // Requests being answered now: from the request read to its answer's last bytes, counted out
+  // just before they are sent, so that a client holding a whole answer finds it counted out.
+  int inFlight = 0;
+  int mostInFlight = 0; // the most requests answered at once
+  // The requests on each connection that carried one, in the order the connections came.
+  std::vector<int> requestsPerConnection;
+};
+// The counts as the command's closing line gives them: "connections 2, most requests in flight
+// 2, most requests on one connection 5".
+std::string ConnectionsLine(const ConnectionCounts& counts);
+
 // Ways of answering a request badly, for the add-on's reliability tests.
 enum class Fault
 {
@@ -60,6 +76,14 @@ enum class Fault
 // the code-11 error, as the real service gives once a session has expired. Answers come from, in
 // this order: the function's queue of scripted answers and faults, its "always" answer, and the
 // built-in behaviour. All methods are thread-safe; the service runs on background threads.
+//
+// Where a method scripts the answers of a `function`, it may name query values too, as
+// "epg?day=020126" or "epg?cid=101&day=020126" (decoded values): the answer is then for the
+// requests of the function whose query holds each of them, and the others pass it by.
+//
+// Connections are kept open between requests, up to 1000 requests each, as a web server keeps
+// them; a fault that closes or resets a connection ends it. Up to 64 connections are served at
+// once.
 class FakeService
 {
 public:
@@ -118,6 +142,13 @@ public:
   // A trickle sends `bytes` every `milliseconds`; by default 2 bytes a second.
   void SetTrickle(int bytes, int milliseconds);
 
+  // A kept connection idle this long is closed (default 5000 ms).
+  void SetIdleTimeout(int milliseconds);
+  // Closes every kept connection that waits for its next request now, before it returns, as a
+  // service or a router may close a connection idle for long. New connections are left alone.
+  void CloseIdleConnections();
+  ConnectionCounts Connections() const;
+
   void ExpireSessions(); // every live session id becomes invalid
   // From now on a session dies after serving `requests` authenticated requests (counted from this
   // call for live sessions, from the login for new ones). A value <= 0 lifts the limit.
@@ -146,7 +177,7 @@ public:
 
   std::vector<Request> Requests() const;
   int Count(const std::string& function) const;
-  void ClearRequests();
+  void ClearRequests(); // and the connection counts
 
   struct Impl;
 

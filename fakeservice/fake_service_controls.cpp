@@ -88,6 +88,21 @@ void FakeService::SetTrickle(int bytes, int milliseconds)
   m_impl->trickleMilliseconds = milliseconds;
 }
 
+void FakeService::SetIdleTimeout(int milliseconds)
+{
+  m_impl->connections.SetIdleTimeout(milliseconds);
+}
+
+void FakeService::CloseIdleConnections()
+{
+  m_impl->connections.CloseIdle();
+}
+
+ConnectionCounts FakeService::Connections() const
+{
+  return m_impl->connections.Counts();
+}
+
 void FakeService::ExpireSessions()
 {
   m_impl->core.ExpireSessions();
@@ -162,6 +177,7 @@ int FakeService::Count(const std::string& function) const
 void FakeService::ClearRequests()
 {
   m_impl->core.ClearRequests();
+  m_impl->connections.ClearCounts();
 }
 
 } // namespace tavro_fake

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fake_service.h"
+#include "kept_connections.h"
 #include "service_core.h"
 
 #include <httplib.h>
@@ -19,7 +20,8 @@ namespace tavro_fake
 struct FakeService::Impl
 {
   ServiceCore core;
-  std::unique_ptr<httplib::Server> server;
+  ConnectionBook connections;
+  std::unique_ptr<KeptServer> server;
   std::thread thread;
   std::atomic<bool> listenReturned{false};
   int port = 0;
@@ -34,8 +36,7 @@ struct FakeService::Impl
   void Listen(int wantedPort);
   void Shutdown();
   void Handle(const httplib::Request& in, httplib::Response& out);
-  void Deliver(const httplib::Request& in, const Request& request, Answer answer,
-               httplib::Response& out);
+  void Deliver(const Request& request, Answer answer, httplib::Response& out);
   void Stall(httplib::Response& out, std::string body);
   void Trickle(httplib::Response& out, std::string body);
   void Huge(httplib::Response& out, bool announced);

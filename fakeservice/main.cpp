@@ -1,4 +1,6 @@
-// tavro-fake-service: the fake Tavro TV service as a command, for the demo and for scripts.
+// tavro-fake-service: the fake Tavro TV service as a command, for the demo and
+// for scripts.
+#include "answer_key.h"
 #include "data_files.h"
 #include "fake_service.h"
 #include "replay.h"
@@ -18,11 +20,12 @@ const char* kUsage =
     "usage: tavro-fake-service [--port N] [--bind 127.0.0.1] [--catalogue FILE] [--guide DIR]\n"
     "                          [--account LOGIN:PASSWORD]... [--seed N] [--expire-after N]\n"
     "                          [--anchor UNIXTIME] [--cookie-name NAME]\n"
-    "                          [--one-session-per-account] [--fail FUNCTION:ANSWER[:LIMIT]]...\n"
+    "                          [--one-session-per-account]\n"
+    "                          [--fail FUNCTION[?NAME=VALUE[&NAME=VALUE]...]:ANSWER[:LIMIT]]...\n"
     "                          [--trickle BYTES:MILLISECONDS] [--stream-address-bytes N]\n"
-    "                          [--new-password LOGIN:PASSWORD]...\n"
-    "       tavro-fake-service [--port N] --replay DIR   (serves a recording of pvr-host "
-    "--record)\n"
+    "                          [--new-password LOGIN:PASSWORD]... [--idle-close MILLISECONDS]\n"
+    "       tavro-fake-service [--port N] [--idle-close MILLISECONDS] --replay DIR\n"
+    "                          (serves a recording of pvr-host --record)\n"
     "  --port N                    0 (the default) picks a free port; a port in use is refused\n"
     "  --catalogue FILE            the channel_list answer, served as it is: a JSON object whose\n"
     "                              \"groups\" is an array of groups, each with its channels\n"
@@ -46,7 +49,11 @@ const char* kUsage =
     "                              such as {\"message\":\"Service Unavailable\"}. LIMIT is N (the\n"
     "                              next N requests) or Ns (every request for N seconds from the\n"
     "                              first); the function's failures take turns in the order given,\n"
-    "                              and one without a limit answers once those are over, for ever\n"
+    "                              and one without a limit answers once those are over, for ever.\n"
+    "                              FUNCTION?NAME=VALUE fails only the requests whose query holds\n"
+    "                              the value, the others pass it by; quote the & of two values:\n"
+    "                              --fail epg?day=030126:close\n"
+    "                              --fail 'epg?cid=101&day=020126:503:1'\n"
     "  --trickle BYTES:MILLISECONDS  a trickle's pace (default 2:1000): faster than a client's\n"
     "                              rule on a stalled transfer, it lasts to the call's own bound\n"
     "  --stream-address-bytes N    get_url's addresses, their player options aside, padded in\n"
@@ -54,14 +61,18 @@ const char* kUsage =
     "  --new-password LOGIN:PASSWORD  on SIGUSR1, the account takes the password and every\n"
     "                              session expires, as a change on the service's site does;\n"
     "                              then it writes the line \"passwords changed\"\n"
+    "  --idle-close MILLISECONDS   a connection is kept for the next request, up to 1000 of them,\n"
+    "                              and closed once idle this long (default 5000); close and reset\n"
+    "                              end it. Up to 64 connections are served at once\n"
     "The first line of output is port=N. SIGINT or SIGTERM stops it, and it writes a line per\n"
-    "request to stderr, then the count per function. Exit status: 0 stopped; 2 a bad option or\n"
-    "file, or a port it cannot listen on.\n";
+    "request to stderr, then the count per function and a line of the connections, e.g.\n"
+    "\"connections 2, most requests in flight 2, most requests on one connection 5\". Exit\n"
+    "status: 0 stopped; 2 a bad option or file, or a port it cannot listen on.\n";
 
 // One --fail option.
 struct Failure
 {
-  std::string function;
+  std::string key; // the function, and the query values of the requests it fails if any
   tavro_fake::Fault fault = tavro_fake::Fault::None;
   int status = 200; // with no fault: this status and a JSON body naming it
   int requests = 0; // the next N requests; 0 with seconds 0: every request, for ever
@@ -85,6 +96,7 @@ struct Options
   long long streamAddressBytes = 0;
   int trickleBytes = 2;
   int trickleMilliseconds = 1000;
+  int idleMilliseconds = 5000;
 };
 
 const std::map<std::string, tavro_fake::Fault> kFailureFaults = {
@@ -93,7 +105,8 @@ const std::map<std::string, tavro_fake::Fault> kFailureFaults = {
     {"html500", tavro_fake::Fault::HttpErrorHtml},
     {"stall", tavro_fake::Fault::Stall},
     {"trickle", tavro_fake::Fault::Trickle}};
-// What load balancers and gateways put in the JSON body of their own error answers.
+// What load balancers and gateways put in the JSON body of their own error
+// answers.
 const std::map<int, std::string> kFailureStatuses = {{429, "Too Many Requests"},
                                                      {500, "Internal Server Error"},
                                                      {502, "Bad Gateway"},
@@ -109,10 +122,11 @@ bool ParseNumber(const std::string& text, long long& value)
 bool ParseFailure(const std::string& text, Failure& failure)
 {
   const auto first = text.find(':');
-  if (first == std::string::npos || first == 0)
+  tavro_fake::AnswerKey key;
+  if (first == std::string::npos || !tavro_fake::ParseAnswerKey(text.substr(0, first), key))
     return false;
   const auto second = text.find(':', first + 1);
-  failure.function = text.substr(0, first);
+  failure.key = text.substr(0, first);
   const std::string answer = text.substr(first + 1, second - first - 1);
   long long number = 0;
   if (kFailureFaults.count(answer))
@@ -153,10 +167,10 @@ bool Fail(const std::string& message)
 }
 
 const std::set<std::string> kValueOptions = {
-    "--port",         "--bind",        "--catalogue", "--guide",
-    "--account",      "--seed",        "--anchor",    "--replay",
-    "--expire-after", "--cookie-name", "--fail",      "--stream-address-bytes",
-    "--trickle",      "--new-password"};
+    "--port",         "--bind",         "--catalogue", "--guide",
+    "--account",      "--seed",         "--anchor",    "--replay",
+    "--expire-after", "--cookie-name",  "--fail",      "--stream-address-bytes",
+    "--trickle",      "--new-password", "--idle-close"};
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
@@ -207,6 +221,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
       continue;
     else if (flag == "--stream-address-bytes" && numeric && number >= 0 && number <= 1 << 20)
       options.streamAddressBytes = number;
+    else if (flag == "--idle-close" && numeric && number >= 1 && number <= 3600000)
+      options.idleMilliseconds = static_cast<int>(number);
     else
       return Fail("bad option " + flag + " " +
                   (flag == "--account" || flag == "--new-password" ? "(no colon)" : value));
@@ -214,7 +230,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
   return true;
 }
 
-// The cookie names a request carried; their values are session ids and stay out of the log.
+// The cookie names a request carried; their values are session ids and stay out
+// of the log.
 std::string CookieNames(const tavro_fake::Request& request)
 {
   if (!request.hasCookieHeader)
@@ -247,24 +264,24 @@ void LogRequest(const tavro_fake::Request& request, std::size_t bytes)
 // A failure is limited in seconds, or in requests, or not at all.
 void AddFailure(const Failure& failure, tavro_fake::FakeService& fake)
 {
-  const std::string& function = failure.function;
+  const std::string& key = failure.key;
   if (failure.fault != tavro_fake::Fault::None)
   {
     if (failure.seconds > 0)
-      fake.ScriptFaultFor(function, failure.fault, failure.seconds);
+      fake.ScriptFaultFor(key, failure.fault, failure.seconds);
     else if (failure.requests == 0)
-      fake.ScriptFaultAlways(function, failure.fault);
+      fake.ScriptFaultAlways(key, failure.fault);
     for (int i = 0; i < failure.requests; ++i)
-      fake.ScriptFault(function, failure.fault);
+      fake.ScriptFault(key, failure.fault);
     return;
   }
   const std::string body = "{\"message\":\"" + kFailureStatuses.at(failure.status) + "\"}";
   if (failure.seconds > 0)
-    fake.ScriptFor(function, failure.seconds, body, failure.status);
+    fake.ScriptFor(key, failure.seconds, body, failure.status);
   else if (failure.requests == 0)
-    fake.ScriptAlways(function, body, failure.status);
+    fake.ScriptAlways(key, body, failure.status);
   for (int i = 0; i < failure.requests; ++i)
-    fake.Script(function, body, failure.status);
+    fake.Script(key, body, failure.status);
 }
 
 bool Configure(const Options& options, tavro_fake::FakeService& fake)
@@ -297,12 +314,14 @@ bool Configure(const Options& options, tavro_fake::FakeService& fake)
   fake.SetRequestLog(LogRequest);
   fake.SetTrickle(options.trickleBytes, options.trickleMilliseconds);
   fake.SetStreamAddressBytes(static_cast<std::size_t>(options.streamAddressBytes));
+  fake.SetIdleTimeout(options.idleMilliseconds);
   for (const Failure& failure : options.failures)
     AddFailure(failure, fake);
   return true;
 }
 
-void PrintCounts(const std::vector<tavro_fake::Request>& requests)
+void PrintCounts(const std::vector<tavro_fake::Request>& requests,
+                 const tavro_fake::ConnectionCounts& connections)
 {
   std::vector<std::string> order;
   std::map<std::string, int> counts;
@@ -311,6 +330,7 @@ void PrintCounts(const std::vector<tavro_fake::Request>& requests)
       order.push_back(request.function);
   for (const std::string& function : order)
     std::cerr << function << " " << counts[function] << "\n";
+  std::cerr << tavro_fake::ConnectionsLine(connections) << "\n";
 }
 
 } // namespace
@@ -326,8 +346,8 @@ int main(int argc, char** argv)
   Options options;
   if (!ParseOptions(argc, argv, options))
     return 2;
-  // The signals are taken by sigwait below; blocking them first keeps the service's threads,
-  // which inherit the mask, from being interrupted by them.
+  // The signals are taken by sigwait below; blocking them first keeps the
+  // service's threads, which inherit the mask, from being interrupted by them.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
@@ -339,7 +359,8 @@ int main(int argc, char** argv)
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   if (!options.replayDir.empty())
-    return tavro_fake::ServeRecording(options.replayDir, options.port, stopSignals);
+    return tavro_fake::ServeRecording(options.replayDir, options.port, options.idleMilliseconds,
+                                      stopSignals);
   tavro_fake::FakeService fake;
   if (!Configure(options, fake))
     return 2;
@@ -350,7 +371,8 @@ int main(int argc, char** argv)
   catch (const std::exception& e)
   {
     std::cerr << "tavro-fake-service: " << e.what() << "\n";
-    // The port is unset only when it could not be listened on, which the caller can mend.
+    // The port is unset only when it could not be listened on, which the caller
+    // can mend.
     return fake.Port() < 0 ? 2 : 1;
   }
   std::cout << "port=" << fake.Port() << std::endl;
@@ -366,6 +388,6 @@ int main(int argc, char** argv)
     std::cout << "passwords changed" << std::endl;
   }
   fake.Stop();
-  PrintCounts(fake.Requests());
+  PrintCounts(fake.Requests(), fake.Connections());
   return 0;
 }

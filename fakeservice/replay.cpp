@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "kept_connections.h"
 #include "listener_socket.h"
 #include "recording_dir.h"
 #include "service_core.h"
@@ -141,7 +142,8 @@ std::string RequestText(const Exchange& request)
   return text;
 }
 
-int ServeRecording(const std::string& dir, int port, const sigset_t& stopSignals)
+int ServeRecording(const std::string& dir, int port, int idleMilliseconds,
+                   const sigset_t& stopSignals)
 {
   std::vector<Exchange> exchanges;
   std::string error;
@@ -153,9 +155,9 @@ int ServeRecording(const std::string& dir, int port, const sigset_t& stopSignals
   }
   Replay replay(exchanges);
   std::mutex logMutex;
-  httplib::Server server;
-  server.set_keep_alive_max_count(1);
-  server.set_read_timeout(2);
+  ConnectionBook connections;
+  connections.SetIdleTimeout(idleMilliseconds);
+  KeptServer server(connections);
   server.Get(".*",
              [&](const httplib::Request& in, httplib::Response& out)
              {

@@ -52,6 +52,8 @@ private:
 std::string RequestText(const tavro_recording::Exchange& request);
 
 // Serves the recording in DIR on 127.0.0.1 (port 0: a free one), printing "port=N" first, until
-// one of the stop signals (blocked by the caller) arrives. Returns the command's exit status.
-int ServeRecording(const std::string& dir, int port, const sigset_t& stopSignals);
+// one of the stop signals (blocked by the caller) arrives. Its connections are kept as the fake
+// keeps them, closed once idle for `idleMilliseconds`. Returns the command's exit status.
+int ServeRecording(const std::string& dir, int port, int idleMilliseconds,
+                   const sigset_t& stopSignals);
 } // namespace tavro_fake

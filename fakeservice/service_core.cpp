@@ -4,6 +4,7 @@
 #include <json/json.h>
 
 #include <sstream>
+#include <stdexcept>
 
 namespace tavro_fake
 {
@@ -25,7 +26,7 @@ Answer ServiceCore::Respond(const Request& request, PathKind kind)
   if (kind == PathKind::Outside)
     return Answer{404, "application/json", ErrorJson(404, "Not found"), Fault::None};
   // The target of a redirect answers normally; it must not redirect again.
-  if (auto scripted = Scripted(request.function, kind == PathKind::Api))
+  if (auto scripted = Scripted(request, kind == PathKind::Api))
   {
     // A body cut short or held back is that of the answer the service would have given.
     if (scripted->fault == Fault::ResetMidBody || scripted->fault == Fault::Stall ||
@@ -38,16 +39,17 @@ Answer ServiceCore::Respond(const Request& request, PathKind kind)
   return BuiltIn(request);
 }
 
-std::optional<Answer> ServiceCore::Scripted(const std::string& function, bool allowFaults)
+// The first answer of the queue that is for the request, else the first "always" answer for it.
+std::optional<Answer> ServiceCore::Scripted(const Request& request, bool allowFaults)
 {
-  auto queue = m_queued.find(function);
+  auto queue = m_queued.find(request.function);
   if (queue != m_queued.end())
   {
     auto& answers = queue->second;
     const auto now = std::chrono::steady_clock::now();
     for (auto it = answers.begin(); it != answers.end();)
     {
-      if (it->answer.fault != Fault::None && !allowFaults)
+      if ((it->answer.fault != Fault::None && !allowFaults) || !it->key.Fits(request))
       {
         ++it;
         continue;
@@ -65,9 +67,12 @@ std::optional<Answer> ServiceCore::Scripted(const std::string& function, bool al
       it = answers.erase(it); // its time is over: the next answer in the queue takes over
     }
   }
-  auto always = m_always.find(function);
-  if (always != m_always.end() && (allowFaults || always->second.fault == Fault::None))
-    return always->second;
+  auto always = m_always.find(request.function);
+  if (always == m_always.end())
+    return std::nullopt;
+  for (const Always& entry : always->second)
+    if (entry.key.Fits(request) && (allowFaults || entry.answer.fault == Fault::None))
+      return entry.answer;
   return std::nullopt;
 }
 
@@ -186,16 +191,37 @@ void ServiceCore::EchoLoginInCatalogue(bool on)
   m_echoLogin = on;
 }
 
-void ServiceCore::Queue(const std::string& function, Answer answer, int seconds)
+namespace
 {
+AnswerKey KeyOf(const std::string& text)
+{
+  AnswerKey key;
+  if (!ParseAnswerKey(text, key))
+    throw std::invalid_argument("not a function with query values: " + text);
+  return key;
+}
+} // namespace
+
+void ServiceCore::Queue(const std::string& key, Answer answer, int seconds)
+{
+  AnswerKey parsed = KeyOf(key);
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_queued[function].push_back(Queued{std::move(answer), seconds, std::nullopt});
+  auto& queue = m_queued[parsed.function];
+  queue.push_back(Queued{std::move(parsed), std::move(answer), seconds, std::nullopt});
 }
 
-void ServiceCore::SetAlways(const std::string& function, Answer answer)
+void ServiceCore::SetAlways(const std::string& key, Answer answer)
 {
+  AnswerKey parsed = KeyOf(key);
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_always[function] = std::move(answer);
+  auto& answers = m_always[parsed.function];
+  for (Always& entry : answers)
+    if (entry.key.values == parsed.values)
+    {
+      entry.answer = std::move(answer);
+      return;
+    }
+  answers.push_back(Always{std::move(parsed), std::move(answer)});
 }
 
 void ServiceCore::ClearScripts()

@@ -1,6 +1,7 @@
 // The fake service's state and the answers it gives, apart from the HTTP transport.
 #pragma once
 
+#include "answer_key.h"
 #include "fake_service.h"
 
 #include <chrono>
@@ -60,10 +61,12 @@ public:
   void SetCookieName(const std::string& name);
   void HandOutNumericSessionIds(bool on);
   void EchoLoginInCatalogue(bool on);
-  // An answer with a lifetime in seconds answers every request of its function for that long
-  // from its first use; one without is used up by one request.
-  void Queue(const std::string& function, Answer answer, int seconds = 0);
-  void SetAlways(const std::string& function, Answer answer);
+  // An answer with a lifetime in seconds answers every request that it is for for that long
+  // from its first use; one without is used up by one request. `key` is an AnswerKey's text,
+  // such as "epg?day=020126"; a malformed one throws std::invalid_argument.
+  void Queue(const std::string& key, Answer answer, int seconds = 0);
+  // The answer once the queue holds none for a request; one for the same key replaces it.
+  void SetAlways(const std::string& key, Answer answer);
   void ClearScripts();
   void ExpireSessions();
   void ExpireSessionsAfter(int requests);
@@ -83,6 +86,7 @@ public:
 private:
   struct Queued
   {
+    AnswerKey key;
     Answer answer;
     int seconds;
     std::optional<std::chrono::steady_clock::time_point> firstUse;
@@ -94,7 +98,13 @@ private:
     std::string login;
   };
 
-  std::optional<Answer> Scripted(const std::string& function, bool allowFaults);
+  struct Always
+  {
+    AnswerKey key;
+    Answer answer;
+  };
+
+  std::optional<Answer> Scripted(const Request& request, bool allowFaults);
   std::string LiveSessionOf(const Request& request) const;
   Answer BuiltIn(const Request& request);
   bool Authenticate(const Request& request, std::string& sid);
@@ -117,7 +127,7 @@ private:
   std::uint64_t m_sessionCounter = 0;
   std::uint64_t m_tokenCounter = 0;
   std::map<std::string, std::deque<Queued>> m_queued;
-  std::map<std::string, Answer> m_always;
+  std::map<std::string, std::vector<Always>> m_always; // per function, in the order set
   std::vector<Request> m_requests;
   std::string m_catalogueJson;
   std::set<int> m_channelIds;

@@ -111,16 +111,19 @@ ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_
   run_suite sanitize -DTAVRO_SANITIZE=ON -DTAVRO_LOW_SPEED_TIME=2 -DTAVRO_CONNECT_TIMEOUT=2
 
 # ThreadSanitizer: the add-on, the test host and the fake service, and only the suite that calls
-# the add-on from several host threads at once, and the recording proxy under concurrent requests;
-# the first race ends the run.
+# the add-on from several host threads at once, the recording proxy under concurrent requests,
+# and the fake's own suite, whose kept connections are served on threads of their own; the first
+# race ends the run.
 begin tsan
 echo "=== tsan build ==="
 cmake -S "$root" -B "$root/out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_TSAN=ON \
   -DTAVRO_LOW_SPEED_TIME=2 -DTAVRO_CONNECT_TIMEOUT=2 >/dev/null
-cmake --build "$root/out/tsan" -j"$jobs" --target concurrency_tests recording_tests kodi_parts_tests
+cmake --build "$root/out/tsan" -j"$jobs" --target concurrency_tests recording_tests kodi_parts_tests \
+  fakeservice_tests
 echo "=== tsan tests ==="
 TSAN_OPTIONS=halt_on_error=1 \
-  ctest --test-dir "$root/out/tsan" --output-on-failure -L "concurrency|recording" --timeout 120
+  ctest --test-dir "$root/out/tsan" --output-on-failure -L "concurrency|recording|fakeservice" \
+  --timeout 120
 pass
 
 if [[ $fuzz == yes ]]; then

@@ -1,6 +1,7 @@
 // tavro-fake-service run as a process: its options, its log on stderr and its stop on a signal.
 #include "child_process.h"
 #include "fake_fixture.h"
+#include "raw_connection.h"
 #include "temp_folder.h"
 
 #include <signal.h>
@@ -90,6 +91,12 @@ TEST(CommandTest, RefusesBadOptionsAndFilesBeforeItStarts)
       {{"--fail", "login:418"}, "bad option --fail login:418"},
       {{"--fail", "login:503:0s"}, "bad option --fail login:503:0s"},
       {{"--fail", ":trickle"}, "bad option --fail :trickle"},
+      {{"--fail", "epg?:503"}, "bad option --fail epg?:503"},
+      {{"--fail", "epg?day:503"}, "bad option --fail epg?day:503"},
+      {{"--fail", "epg?=020126:503"}, "bad option --fail epg?=020126:503"},
+      {{"--fail", "epg?day=020126&:503"}, "bad option --fail epg?day=020126&:503"},
+      {{"--fail", "?day=020126:503"}, "bad option --fail ?day=020126:503"},
+      {{"--idle-close", "0"}, "bad option --idle-close 0"},
       {{"--trickle", "100"}, "bad option --trickle 100"},
       {{"--trickle", "0:250"}, "bad option --trickle 0:250"},
       {{"--catalogue", dir + "/none.json"}, "--catalogue " + dir + "/none.json: no such file"},
@@ -182,6 +189,65 @@ TEST(CommandTest, ChangesAPasswordOnASignal)
       ParseJson(Get(ApiUrl("login?login=demo&pass=changed"), options).body).isMember("sid"));
   command.Signal(SIGTERM);
   EXPECT_EQ(command.Wait().status, 0);
+}
+
+// A failure keyed by query values fails only the requests whose query holds them: the guide of
+// one date, or of one channel on one date, while the others are answered.
+TEST(CommandTest, FailsOnlyTheRequestsWhoseQueryHoldsTheValuesGiven)
+{
+  Process command(TAVRO_FAKE_SERVICE_COMMAND,
+                  {"--port", "0", "--anchor", "1767268800", "--fail", "epg?day=020126:503",
+                   "--fail", "epg?cid=101&day=030126:html500:1", "--fail", "epg:close:1"});
+  const std::string first = command.ReadLine();
+  ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
+  GetOptions options;
+  options.proxy = "http://127.0.0.1:" + first.substr(5);
+  const Json::Value login = ParseJson(Get(ApiUrl("login?login=demo&pass=demo"), options).body);
+  const std::string cookie = login["sid_name"].asString() + "=" + login["sid"].asString();
+  options.cookie = cookie.c_str();
+  const auto status = [&options](const std::string& query)
+  {
+    const Reply reply = Get(ApiUrl("epg?" + query), options);
+    return reply.code == CURLE_OK ? reply.status : -1;
+  };
+  EXPECT_EQ(status("cid=102&day=030126"), -1) << "the keyed failure before it passed by";
+  EXPECT_EQ(status("cid=101&day=030126"), 500);
+  EXPECT_EQ(status("cid=101&day=030126"), 200) << "its one request is over";
+  EXPECT_EQ(status("cid=101&day=020126"), 503);
+  EXPECT_EQ(status("cid=102&day=020126"), 503) << "without a limit, for ever";
+  EXPECT_EQ(status("day=010126&cid=101"), 200);
+  command.Signal(SIGTERM);
+  EXPECT_EQ(command.Wait().status, 0);
+}
+
+// Both modes keep a connection for the next request and close it once idle for its time; the
+// counts name the connections and their requests.
+TEST(CommandTest, KeepsAConnectionUntilIdleForItsTimeAndCountsIt)
+{
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{}, {"--replay", TAVRO_RECORDING_FIXTURE_DIR}})
+  {
+    std::vector<std::string> args = {"--port", "0", "--idle-close", "100"};
+    args.insert(args.end(), mode.begin(), mode.end());
+    Process command(TAVRO_FAKE_SERVICE_COMMAND, args);
+    const std::string first = command.ReadLine();
+    ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
+    {
+      RawConnection connection(std::stoi(first.substr(5)));
+      EXPECT_EQ(connection.Get("login?login=demo&pass=demo"), 200);
+      EXPECT_EQ(connection.Get("login?login=demo&pass=demo"), 200) << "on the same connection";
+      EXPECT_TRUE(connection.AwaitClose());
+    }
+    command.Signal(SIGTERM);
+    const Finished finished = command.Wait();
+    EXPECT_EQ(finished.status, 0);
+    if (mode.empty())
+    {
+      EXPECT_EQ(test_support::Lines(finished.err).back(),
+                "connections 1, most requests in flight 1, most requests on one connection 2")
+          << finished.err;
+    }
+  }
 }
 
 // The examples of --help are files that it serves as they are.

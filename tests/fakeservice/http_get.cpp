@@ -1,5 +1,7 @@
-// One HTTP GET with libcurl, with a time-out only as a safety net against a hung fake.
+// HTTP GETs with libcurl, with a time-out only as a safety net against a hung fake.
 #include "http_get.h"
+
+#include <utility>
 
 namespace tavro_fake_test
 {
@@ -12,12 +14,9 @@ size_t Append(char* data, size_t size, size_t count, void* target)
   return size * count;
 }
 
-} // namespace
-
-Reply Get(const std::string& url, const GetOptions& options)
+Reply Perform(CURL* curl, const std::string& url, const GetOptions& options)
 {
   Reply reply;
-  CURL* curl = curl_easy_init();
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROXY, options.proxy.c_str());
   curl_easy_setopt(curl, CURLOPT_NOPROXY, ""); // no NO_PROXY of the caller's bypasses the fake
@@ -34,8 +33,31 @@ Reply Get(const std::string& url, const GetOptions& options)
   char* type = nullptr;
   if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
     reply.contentType = type;
+  return reply;
+}
+
+} // namespace
+
+Reply Get(const std::string& url, const GetOptions& options)
+{
+  CURL* curl = curl_easy_init();
+  Reply reply = Perform(curl, url, options);
   curl_easy_cleanup(curl);
   return reply;
+}
+
+KeptClient::KeptClient(GetOptions options) : m_curl(curl_easy_init()), m_options(std::move(options))
+{
+}
+
+KeptClient::~KeptClient()
+{
+  curl_easy_cleanup(m_curl);
+}
+
+Reply KeptClient::Get(const std::string& url)
+{
+  return Perform(m_curl, url, m_options);
 }
 
 std::string ApiUrl(const std::string& functionAndQuery)

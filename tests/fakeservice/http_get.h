@@ -1,4 +1,4 @@
-// One HTTP GET with libcurl, as the tests of the fake service send them.
+// HTTP GETs with libcurl, as the tests of the fake service send them.
 #pragma once
 
 #include <curl/curl.h>
@@ -26,6 +26,22 @@ struct GetOptions
 };
 
 Reply Get(const std::string& url, const GetOptions& options);
+
+// A libcurl handle kept across requests, so that they go on one connection while the fake
+// keeps it open; libcurl opens another when it finds the connection closed.
+class KeptClient
+{
+public:
+  explicit KeptClient(GetOptions options);
+  ~KeptClient();
+  KeptClient(const KeptClient&) = delete;
+  KeptClient& operator=(const KeptClient&) = delete;
+  Reply Get(const std::string& url);
+
+private:
+  CURL* m_curl;
+  GetOptions m_options;
+};
 
 // The add-on's view of the fake: a path below the API base, sent through the proxy at `proxy`.
 std::string ApiUrl(const std::string& functionAndQuery);
