@@ -109,7 +109,16 @@ void FakeService::Impl::Handle(const httplib::Request& in, httplib::Response& ou
   }
   if (logger)
     logger(request, size);
+  Delay(request.function);
   Deliver(in, request, std::move(answer), out);
+}
+
+void FakeService::Impl::Delay(const std::string& function)
+{
+  std::unique_lock<std::mutex> lock(mutex);
+  const auto delay = delays.find(function);
+  if (delay != delays.end())
+    wake.wait_for(lock, std::chrono::milliseconds(delay->second), [this] { return stopping; });
 }
 
 void FakeService::Impl::Deliver(const httplib::Request& in, const Request& request, Answer answer,

@@ -115,6 +115,9 @@ public:
   void SetStallSeconds(int seconds); // default 60
   // A trickle sends `bytes` every `milliseconds`; by default 2 bytes a second.
   void SetTrickle(int bytes, int milliseconds);
+  // Every later answer of the function, whatever it is, goes out `milliseconds` after its request
+  // came (0: at once), as over a slow line; Stop() ends the wait.
+  void SetDelay(const std::string& function, int milliseconds);
 
   void ExpireSessions(); // every live session id becomes invalid
   // From now on a session dies after serving `requests` authenticated requests (counted from this

@@ -88,6 +88,15 @@ void FakeService::SetTrickle(int bytes, int milliseconds)
   m_impl->trickleMilliseconds = milliseconds;
 }
 
+void FakeService::SetDelay(const std::string& function, int milliseconds)
+{
+  std::lock_guard<std::mutex> lock(m_impl->mutex);
+  if (milliseconds > 0)
+    m_impl->delays[function] = milliseconds;
+  else
+    m_impl->delays.erase(function);
+}
+
 void FakeService::ExpireSessions()
 {
   m_impl->core.ExpireSessions();

@@ -20,6 +20,7 @@ const char* kUsage =
     "                          [--anchor UNIXTIME] [--cookie-name NAME]\n"
     "                          [--one-session-per-account] [--fail FUNCTION:ANSWER[:LIMIT]]...\n"
     "                          [--trickle BYTES:MILLISECONDS] [--stream-address-bytes N]\n"
+    "                          [--delay FUNCTION:MILLISECONDS]...\n"
     "       tavro-fake-service [--port N] --replay DIR   (serves a recording of pvr-host "
     "--record)\n"
     "  --port N                    0 (the default) picks a free port; a port in use is refused\n"
@@ -48,6 +49,8 @@ const char* kUsage =
     "                              and one without a limit answers once those are over, for ever\n"
     "  --trickle BYTES:MILLISECONDS  a trickle's pace (default 2:1000): faster than a client's\n"
     "                              rule on a stalled transfer, it lasts to the call's own bound\n"
+    "  --delay FUNCTION:MILLISECONDS  every answer of the function goes out that long (at most\n"
+    "                              60000) after its request came, as over a slow line\n"
     "  --stream-address-bytes N    get_url's addresses, their player options aside, padded in\n"
     "                              their token to N bytes\n"
     "The first line of output is port=N. SIGINT or SIGTERM stops it, and it writes a line per\n"
@@ -80,6 +83,7 @@ struct Options
   long long streamAddressBytes = 0;
   int trickleBytes = 2;
   int trickleMilliseconds = 1000;
+  std::map<std::string, int> delays; // milliseconds, by function
 };
 
 const std::map<std::string, tavro_fake::Fault> kFailureFaults = {
@@ -141,6 +145,18 @@ bool ParsePace(const std::string& text, Options& options)
   return true;
 }
 
+bool ParseDelay(const std::string& text, Options& options)
+{
+  const auto colon = text.find(':');
+  long long milliseconds = 0;
+  if (colon == std::string::npos || colon == 0 ||
+      !ParseNumber(text.substr(colon + 1), milliseconds) || milliseconds < 1 ||
+      milliseconds > 60000)
+    return false;
+  options.delays[text.substr(0, colon)] = static_cast<int>(milliseconds);
+  return true;
+}
+
 bool Fail(const std::string& message)
 {
   std::cerr << "tavro-fake-service: " << message << "\n";
@@ -151,7 +167,7 @@ const std::set<std::string> kValueOptions = {"--port",        "--bind",    "--ca
                                              "--guide",       "--account", "--seed",
                                              "--anchor",      "--replay",  "--expire-after",
                                              "--cookie-name", "--fail",    "--stream-address-bytes",
-                                             "--trickle"};
+                                             "--trickle",     "--delay"};
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
@@ -198,6 +214,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
     else if (flag == "--fail" && ParseFailure(value, failure))
       options.failures.push_back(failure);
     else if (flag == "--trickle" && ParsePace(value, options))
+      continue;
+    else if (flag == "--delay" && ParseDelay(value, options))
       continue;
     else if (flag == "--stream-address-bytes" && numeric && number >= 0 && number <= 1 << 20)
       options.streamAddressBytes = number;
@@ -290,6 +308,8 @@ bool Configure(const Options& options, tavro_fake::FakeService& fake)
   fake.SetRequestLog(LogRequest);
   fake.SetTrickle(options.trickleBytes, options.trickleMilliseconds);
   fake.SetStreamAddressBytes(static_cast<std::size_t>(options.streamAddressBytes));
+  for (const auto& [function, milliseconds] : options.delays)
+    fake.SetDelay(function, milliseconds);
   for (const Failure& failure : options.failures)
     AddFailure(failure, fake);
   return true;
