@@ -93,10 +93,11 @@ void PvrInstance::Report(ConnectionEvent event, tavro::Failure failure)
   }
 }
 
+// Kodi's update of the groups loads their channels too, its group of every channel first, in
+// Kodi 20 and 21 alike: a channel update beside it would load every channel a second time.
 void PvrInstance::AskChannelsAgain()
 {
   TriggerChannelGroupsUpdate();
-  TriggerChannelUpdate();
 }
 
 void PvrInstance::AskGuidesAgain()

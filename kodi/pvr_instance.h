@@ -64,7 +64,7 @@ private:
   // out, when it is back: Kodi would otherwise wait for its next guide update, hours later.
   void AskGuideAgainLater(int channelUid);
   void AskGuidesAgain();
-  // Has Kodi fetch its channels and groups again.
+  // Has Kodi load its channels and groups again, once.
   void AskChannelsAgain();
   // The value of a call's outcome; the log hears when the service's answers change, lost or
   // back, or dropped for their bounds or time: once at the change, not at every request.
