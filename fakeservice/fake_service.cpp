@@ -106,7 +106,16 @@ void FakeService::Impl::Handle(const httplib::Request& in, httplib::Response& ou
   }
   if (logger)
     logger(request, size);
+  Delay(request.function);
   Deliver(request, std::move(answer), out);
+}
+
+void FakeService::Impl::Delay(const std::string& function)
+{
+  std::unique_lock<std::mutex> lock(mutex);
+  const auto delay = delays.find(function);
+  if (delay != delays.end())
+    wake.wait_for(lock, std::chrono::milliseconds(delay->second), [this] { return stopping; });
 }
 
 void FakeService::Impl::Deliver(const Request& request, Answer answer, httplib::Response& out)

@@ -141,6 +141,9 @@ public:
   void SetStallSeconds(int seconds); // default 60
   // A trickle sends `bytes` every `milliseconds`; by default 2 bytes a second.
   void SetTrickle(int bytes, int milliseconds);
+  // Every later answer of the function, whatever it is, goes out `milliseconds` after its request
+  // came (0: at once), as over a slow line; Stop() ends the wait.
+  void SetDelay(const std::string& function, int milliseconds);
 
   // A kept connection idle this long is closed (default 5000 ms).
   void SetIdleTimeout(int milliseconds);

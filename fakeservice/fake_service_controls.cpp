@@ -103,6 +103,15 @@ ConnectionCounts FakeService::Connections() const
   return m_impl->connections.Counts();
 }
 
+void FakeService::SetDelay(const std::string& function, int milliseconds)
+{
+  std::lock_guard<std::mutex> lock(m_impl->mutex);
+  if (milliseconds > 0)
+    m_impl->delays[function] = milliseconds;
+  else
+    m_impl->delays.erase(function);
+}
+
 void FakeService::ExpireSessions()
 {
   m_impl->core.ExpireSessions();

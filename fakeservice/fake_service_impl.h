@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -31,11 +32,13 @@ struct FakeService::Impl
   int stallSeconds = 60;
   int trickleBytes = 2;
   int trickleMilliseconds = 1000;
+  std::map<std::string, int> delays; // milliseconds, by function
   std::function<void(const Request&, std::size_t)> log;
 
   void Listen(int wantedPort);
   void Shutdown();
   void Handle(const httplib::Request& in, httplib::Response& out);
+  void Delay(const std::string& function);
   void Deliver(const Request& request, Answer answer, httplib::Response& out);
   void Stall(httplib::Response& out, std::string body);
   void Trickle(httplib::Response& out, std::string body);

@@ -24,6 +24,7 @@ const char* kUsage =
     "                          [--fail FUNCTION[?NAME=VALUE[&NAME=VALUE]...]:ANSWER[:LIMIT]]...\n"
     "                          [--trickle BYTES:MILLISECONDS] [--stream-address-bytes N]\n"
     "                          [--new-password LOGIN:PASSWORD]... [--idle-close MILLISECONDS]\n"
+    "                          [--delay FUNCTION:MILLISECONDS]...\n"
     "       tavro-fake-service [--port N] [--idle-close MILLISECONDS] --replay DIR\n"
     "                          (serves a recording of pvr-host --record)\n"
     "  --port N                    0 (the default) picks a free port; a port in use is refused\n"
@@ -56,6 +57,8 @@ const char* kUsage =
     "                              --fail 'epg?cid=101&day=020126:503:1'\n"
     "  --trickle BYTES:MILLISECONDS  a trickle's pace (default 2:1000): faster than a client's\n"
     "                              rule on a stalled transfer, it lasts to the call's own bound\n"
+    "  --delay FUNCTION:MILLISECONDS  every answer of the function goes out that long (at most\n"
+    "                              60000) after its request came, as over a slow line\n"
     "  --stream-address-bytes N    get_url's addresses, their player options aside, padded in\n"
     "                              their token to N bytes\n"
     "  --new-password LOGIN:PASSWORD  on SIGUSR1, the account takes the password and every\n"
@@ -97,6 +100,7 @@ struct Options
   int trickleBytes = 2;
   int trickleMilliseconds = 1000;
   int idleMilliseconds = 5000;
+  std::map<std::string, int> delays; // milliseconds, by function
 };
 
 const std::map<std::string, tavro_fake::Fault> kFailureFaults = {
@@ -160,6 +164,18 @@ bool ParsePace(const std::string& text, Options& options)
   return true;
 }
 
+bool ParseDelay(const std::string& text, Options& options)
+{
+  const auto colon = text.find(':');
+  long long milliseconds = 0;
+  if (colon == std::string::npos || colon == 0 ||
+      !ParseNumber(text.substr(colon + 1), milliseconds) || milliseconds < 1 ||
+      milliseconds > 60000)
+    return false;
+  options.delays[text.substr(0, colon)] = static_cast<int>(milliseconds);
+  return true;
+}
+
 bool Fail(const std::string& message)
 {
   std::cerr << "tavro-fake-service: " << message << "\n";
@@ -167,10 +183,10 @@ bool Fail(const std::string& message)
 }
 
 const std::set<std::string> kValueOptions = {
-    "--port",         "--bind",         "--catalogue", "--guide",
-    "--account",      "--seed",         "--anchor",    "--replay",
-    "--expire-after", "--cookie-name",  "--fail",      "--stream-address-bytes",
-    "--trickle",      "--new-password", "--idle-close"};
+    "--port",         "--bind",         "--catalogue",  "--guide",
+    "--account",      "--seed",         "--anchor",     "--replay",
+    "--expire-after", "--cookie-name",  "--fail",       "--stream-address-bytes",
+    "--trickle",      "--new-password", "--idle-close", "--delay"};
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
@@ -218,6 +234,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
     else if (flag == "--fail" && ParseFailure(value, failure))
       options.failures.push_back(failure);
     else if (flag == "--trickle" && ParsePace(value, options))
+      continue;
+    else if (flag == "--delay" && ParseDelay(value, options))
       continue;
     else if (flag == "--stream-address-bytes" && numeric && number >= 0 && number <= 1 << 20)
       options.streamAddressBytes = number;
@@ -315,6 +333,8 @@ bool Configure(const Options& options, tavro_fake::FakeService& fake)
   fake.SetTrickle(options.trickleBytes, options.trickleMilliseconds);
   fake.SetStreamAddressBytes(static_cast<std::size_t>(options.streamAddressBytes));
   fake.SetIdleTimeout(options.idleMilliseconds);
+  for (const auto& [function, milliseconds] : options.delays)
+    fake.SetDelay(function, milliseconds);
   for (const Failure& failure : options.failures)
     AddFailure(failure, fake);
   return true;

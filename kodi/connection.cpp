@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <utility>
 
 #include "TavroTV.h"
 #include "stop_scope.h"
@@ -23,8 +24,10 @@ bool IsRefusal(tavro::Failure failure)
   return failure == tavro::Failure::Refused;
 }
 
-Connection::Connection(std::string login, std::string password, Report report)
-    : m_login(std::move(login)), m_password(std::move(password)), m_report(std::move(report))
+Connection::Connection(std::string login, std::string password, Report report,
+                       std::chrono::milliseconds startWait)
+    : m_login(std::move(login)), m_password(std::move(password)), m_report(std::move(report)),
+      m_startDeadline(std::chrono::steady_clock::now() + startWait)
 {
 }
 
@@ -40,8 +43,13 @@ Connection::~Connection()
     m_stopping = true;
   }
   m_wake.notify_all();
+  m_started.notify_all();
   if (m_thread.joinable())
     m_thread.join();
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_started.wait(lock, [this] { return m_calls == 0; });
+  }
   // The client, when signed in, signs out on this thread, bounded as any call of Kodi's.
 }
 
@@ -49,6 +57,27 @@ std::shared_ptr<TavroTV> Connection::Client() const
 {
   const std::lock_guard<std::mutex> lock(m_mutex);
   return m_out ? nullptr : m_client;
+}
+
+std::shared_ptr<TavroTV> Connection::ClientFor(Needs needs)
+{
+  std::unique_lock<std::mutex> lock(m_mutex);
+  const auto ready = [&]
+  { return needs == Needs::Catalogue ? m_catalogueTried : m_client != nullptr; };
+  ++m_calls;
+  m_started.wait_until(lock, m_startDeadline, [&] { return m_stopping || !m_starting || ready(); });
+  std::shared_ptr<TavroTV> client = ready() && !m_out && !m_stopping ? m_client : nullptr;
+  if (!client && needs == Needs::Catalogue)
+    m_catalogueCallFailed = true;
+  if (--m_calls == 0 && m_stopping)
+    m_started.notify_all();
+  return client;
+}
+
+bool Connection::CatalogueCallFailed()
+{
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  return std::exchange(m_catalogueCallFailed, false);
 }
 
 void Connection::Note(tavro::Failure failure)
@@ -145,12 +174,55 @@ bool Connection::TrySignIn()
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_refused = refused;
     m_client = std::move(signIn.value);
+    if (!m_client)
+      m_starting = false; // the calls that wait for the start are answered now
   }
-  if (signIn.failure == tavro::Failure::None)
-    m_report(ConnectionEvent::SignedIn, signIn.failure);
-  else
+  m_started.notify_all();
+  if (signIn.failure != tavro::Failure::None)
+  {
     m_report(refused ? ConnectionEvent::Refused : ConnectionEvent::NotSignedIn, signIn.failure);
-  return signIn.failure == tavro::Failure::None || refused;
+    return refused;
+  }
+  m_report(ConnectionEvent::SignedIn, signIn.failure);
+  FetchFirstCatalogue();
+  return true;
+}
+
+// No catalogue call of Kodi's has the client before this try has ended, so none waits for it
+// behind the client's catalogue lock: those that come meanwhile wait for the try, up to the
+// start's deadline, and those after the deadline fail at once.
+void Connection::FetchFirstCatalogue()
+{
+  tavro::Failure failure = tavro::Failure::None;
+  FetchCatalogue(failure);
+  if (m_stopping)
+    return;
+  Note(failure);
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_catalogueTried = true;
+    m_starting = false;
+  }
+  m_started.notify_all();
+  m_report(ConnectionEvent::CatalogueTried, failure);
+}
+
+bool Connection::FetchCatalogue(tavro::Failure& failure)
+{
+  const std::shared_ptr<TavroTV> client = Client();
+  failure = tavro::Failure::Unreachable;
+  if (!client)
+    return false;
+  try
+  {
+    const tavro::Outcome<const ChannelList&> channels = client->GetChannelList();
+    failure = channels.failure;
+    return !channels.value.empty();
+  }
+  catch (...)
+  {
+    return false; // memory, most likely: worth another try
+  }
 }
 
 bool Connection::TryReach()
@@ -167,21 +239,8 @@ bool Connection::TryReach()
 
 bool Connection::TryCatalogue()
 {
-  std::shared_ptr<TavroTV> client = Client();
-  if (!client)
-    return false;
-  tavro::Failure failure = tavro::Failure::Unreachable;
-  bool filled = false;
-  try
-  {
-    const tavro::Outcome<const ChannelList&> channels = client->GetChannelList();
-    failure = channels.failure;
-    filled = !channels.value.empty();
-  }
-  catch (...)
-  {
-    // memory, most likely: worth another try
-  }
+  tavro::Failure failure = tavro::Failure::None;
+  const bool filled = FetchCatalogue(failure);
   if (m_stopping)
     return false;
   if (!filled)

@@ -14,19 +14,28 @@ namespace
 {
 // The size of the field that holds a stream property's value, its terminating zero included.
 constexpr size_t kStreamValueField = sizeof(PVR_NAMED_VALUE::strValue);
+
+// Read at each creation: Kodi keeps the library loaded when a creation fails for want of
+// settings, and creates the instance again once they are saved.
+Account ReadAccount()
+{
+  return Account{kodi::addon::GetSettingString("login"), kodi::addon::GetSettingString("password")};
+}
 } // namespace
 
-PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance, std::string login,
-                         std::string password)
-    : CInstancePVRClient(instance),
-      m_connection(std::move(login), std::move(password),
+PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance)
+    : CInstancePVRClient(instance), m_account(ReadAccount()),
+      m_connection(m_account.login, m_account.password,
                    [this](ConnectionEvent event, tavro::Failure failure)
                    { Report(event, failure); })
 {
+  if (m_account.login.empty() || m_account.password.empty())
+    throw NeedSettings{m_account};
   // No "connecting" state is told before the first sign-in ends: Kodi 20 ignores a client that
   // starts in that state until it is connected, and its PVR manager then waits, showing none of
-  // the channels it stored, for as long as the service is out. Kodi's calls in the meantime get
-  // errors, so that it keeps what it stored, and the sign-in has it fetch them again.
+  // the channels it stored, for as long as the service is out. Kodi's first calls wait for the
+  // sign-in and the first catalogue, up to the start's deadline; a call that got an error
+  // meanwhile, so that Kodi kept what it stored, has Kodi fetch again once they are in.
   m_connection.Start();
 }
 
@@ -38,10 +47,13 @@ void PvrInstance::Report(ConnectionEvent event, tavro::Failure failure)
   case ConnectionEvent::SignedIn:
     kodi::Log(ADDON_LOG_INFO, "Signed in to Tavro TV at %s", host.c_str());
     ConnectionStateChange(host, PVR_CONNECTION_STATE_CONNECTED, "");
-    // Kodi asked nothing while the instance was connecting, or had errors for answers.
-    TriggerChannelGroupsUpdate();
-    TriggerChannelUpdate();
     AskGuidesAgain();
+    break;
+  case ConnectionEvent::CatalogueTried:
+    // Kodi's calls that waited for it are answered; only one that had an error instead needs
+    // Kodi to fetch again, which would otherwise load every channel twice.
+    if (m_connection.CatalogueCallFailed())
+      AskChannelsAgain();
     break;
   case ConnectionEvent::Refused:
     kodi::Log(ADDON_LOG_ERROR,
@@ -68,15 +80,24 @@ void PvrInstance::Report(ConnectionEvent event, tavro::Failure failure)
   case ConnectionEvent::ServiceBack:
     kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s can be reached again", host.c_str());
     ConnectionStateChange(host, PVR_CONNECTION_STATE_CONNECTED, "");
+    if (m_connection.CatalogueCallFailed())
+      AskChannelsAgain();
     AskGuidesAgain();
     break;
   case ConnectionEvent::CatalogueBack:
     kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s gives its channels again", host.c_str());
-    TriggerChannelGroupsUpdate();
-    TriggerChannelUpdate();
+    m_connection.CatalogueCallFailed(); // Kodi fetches again whatever it was told
+    AskChannelsAgain();
     AskGuidesAgain();
     break;
   }
+}
+
+// Kodi's update of the groups loads their channels too, its group of every channel first, in
+// Kodi 20 and 21 alike: a channel update beside it would load every channel a second time.
+void PvrInstance::AskChannelsAgain()
+{
+  TriggerChannelGroupsUpdate();
 }
 
 void PvrInstance::AskGuidesAgain()

@@ -15,12 +15,29 @@
 
 namespace tavro_kodi
 {
+// The login and password that a sign-in uses.
+struct Account
+{
+  std::string login;
+  std::string password;
+};
+
 class PvrInstance : public kodi::addon::CInstancePVRClient
 {
 public:
-  // Signs in on the connection's thread, so that Kodi's PVR start goes on at once. Throws
+  // Thrown by the constructor when the settings lack the login or the password.
+  struct NeedSettings
+  {
+    Account read; // what the settings held
+  };
+
+  // Reads the login and password from the add-on's settings as they are now, then signs in on the
+  // connection's thread, so that Kodi's PVR start goes on at once. Throws NeedSettings, and
   // std::system_error when the thread cannot start.
-  PvrInstance(const kodi::addon::IInstanceInfo& instance, std::string login, std::string password);
+  explicit PvrInstance(const kodi::addon::IInstanceInfo& instance);
+
+  // The login and password that the instance signs in with.
+  const Account& UsedAccount() const { return m_account; }
 
   PVR_ERROR GetCapabilities(kodi::addon::PVRCapabilities& capabilities) override;
   PVR_ERROR GetBackendName(std::string& name) override;
@@ -47,13 +64,17 @@ private:
   // out, when it is back: Kodi would otherwise wait for its next guide update, hours later.
   void AskGuideAgainLater(int channelUid);
   void AskGuidesAgain();
+  // Has Kodi load its channels and groups again, once.
+  void AskChannelsAgain();
   // The value of a call's outcome; the log hears when the service's answers change, lost or
   // back, or dropped for their bounds or time: once at the change, not at every request.
   template <typename T> T Noted(tavro::Outcome<T> outcome);
   void NoteChange(tavro::Failure failure);
   // Runs a request with the client: none while not signed in or while the service is out, and
-  // no exception goes back to Kodi, which would end its process.
-  template <typename Request> PVR_ERROR WithClient(Request request) noexcept;
+  // no exception goes back to Kodi, which would end its process. A call during the start waits
+  // for what it needs of it (Connection::ClientFor).
+  template <Needs needs = Needs::SignIn, typename Request>
+  PVR_ERROR WithClient(Request request) noexcept;
   // Runs a request with a catalogue that holds channels (pvr_records.cpp).
   template <typename Read> PVR_ERROR WithCatalogue(Read read) noexcept;
 
@@ -64,6 +85,7 @@ private:
   // The channels whose guide request failed while the service was out or not signed in.
   std::mutex m_guidesMutex;
   std::set<int> m_guidesAgain;
+  const Account m_account;
   // Declared last: its thread, which reports to the members above, ends before they go.
   Connection m_connection;
 };
@@ -77,11 +99,11 @@ template <typename T> T PvrInstance::Noted(tavro::Outcome<T> outcome)
   return std::move(outcome.value);
 }
 
-template <typename Request> PVR_ERROR PvrInstance::WithClient(Request request) noexcept
+template <Needs needs, typename Request> PVR_ERROR PvrInstance::WithClient(Request request) noexcept
 {
   try
   {
-    const std::shared_ptr<TavroTV> client = m_connection.Client();
+    const std::shared_ptr<TavroTV> client = m_connection.ClientFor(needs);
     return client ? request(*client) : PVR_ERROR_SERVER_ERROR;
   }
   catch (...)

@@ -29,7 +29,7 @@ unsigned int BroadcastId(const TavroEpgEntry& entry)
 template <typename Read> PVR_ERROR PvrInstance::WithCatalogue(Read read) noexcept
 {
   bool failed = false;
-  const PVR_ERROR error = WithClient(
+  const PVR_ERROR error = WithClient<Needs::Catalogue>(
       [&](TavroTV& client)
       {
         const ChannelList& channels = Noted(client.GetChannelList());
@@ -53,13 +53,17 @@ PVR_ERROR PvrInstance::GetChannelsAmount(int& amount)
       });
 }
 
+// Each load is told in Kodi's debug log, which counts them: a load that Kodi need not make costs a
+// media box seconds with a large catalogue.
 PVR_ERROR PvrInstance::GetChannels(bool radio, kodi::addon::PVRChannelsResultSet& results)
 {
-  return WithCatalogue(
+  size_t handed = 0;
+  const PVR_ERROR error = WithCatalogue(
       [&](const ChannelList& channels)
       {
         for (const ChannelView& view : ChannelsOf(channels, radio))
         {
+          ++handed;
           const TavroChannel& channel = channels[view.position];
           kodi::addon::PVRChannel record;
           record.SetUniqueId(static_cast<unsigned int>(channel.Id));
@@ -71,6 +75,9 @@ PVR_ERROR PvrInstance::GetChannels(bool radio, kodi::addon::PVRChannelsResultSet
         }
         return PVR_ERROR_NO_ERROR;
       });
+  kodi::Log(ADDON_LOG_DEBUG, "Kodi loads the %s channels: %zu handed over", radio ? "radio" : "TV",
+            handed);
+  return error;
 }
 
 // A group stands in each list that holds one of its channels: Kodi shows radio channels only in

@@ -87,3 +87,26 @@ def press_ok_on_dialog(session, window=OK_DIALOG):
     session.rpc.call("Input.Select")
     poll(f"Kodi's dialog {window} to close", lambda: current_window(session) != window,
          timeout=10)
+
+
+def save_pressing_ok(session, timeout=60, **values):
+    """Saves the values with the setter, and presses OK on each dialog that Kodi shows meanwhile,
+    as a user would, until the save has ended; how many dialogs there were. Kodi's log tells when
+    a dialog has closed, so that no press goes to what is under it."""
+    seen = len(session.log())
+    done = set_settings(session, **values)
+    pressed = 0
+
+    def saved():
+        nonlocal pressed
+        log = session.log()[seen:]
+        if done in log:
+            return True
+        if log.count("Window Deinit (DialogConfirm.xml)") == pressed and \
+                current_window(session) == OK_DIALOG:
+            session.rpc.call("Input.Select")
+            pressed += 1
+        return False
+    poll("end of the save, OK pressed on each of Kodi's dialogs", saved, timeout=timeout)
+    return pressed
+

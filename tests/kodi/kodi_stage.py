@@ -1,14 +1,16 @@
 """The Kodi add-on inside a real Kodi, asserted through Kodi's own JSON-RPC.
 
-    kodi_stage.py --zip ZIP --fake FAKE-BINARY [--root ROOT] [--kodi KODI-BIN]
+    kodi_stage.py --zip ZIP --fake FAKE-BINARY [--root ROOT] [--kodi KODI-BIN] [--cases LIST]
 
 Runs its cases against the fake service (FAKE-BINARY, run on this machine): a subscriber's
 session (channels, groups, guide, a tune, an expiring session, a clean quit), a catalogue at
-scale, a wrong password, a service that comes up only after Kodi, and the cases of
-misbehaving_service.py (a service that fails for a while, the settings, channel numbers, an
-address too long for Kodi). KODI-BIN is the machine's Kodi by default; with --root it is a path
-inside ROOT, and Kodi and Xvfb run through chroot ROOT with their home inside it, in the caller's
-network namespace. Prints one line per case; the exit status is 1 when a case failed.
+scale, a wrong password, a service that comes up only after Kodi, a start over a slow line, and
+the cases of misbehaving_service.py (a service that fails for a while, the settings, channel
+numbers, an address too long for Kodi). KODI-BIN is the machine's Kodi by default; with --root it
+is a path inside ROOT, and Kodi and Xvfb run through chroot ROOT with their home inside it, in the
+caller's network namespace. LIST (default: $TAVRO_KODI_CASES, or every case) names the cases to
+run by their functions, comma-separated, e.g. subscriber_session,quiet_start. Prints one line per
+case; the exit status is 1 when a case failed, 2 for a case that does not exist.
 """
 import argparse
 import json
@@ -34,6 +36,8 @@ def arguments():
     parser.add_argument("--fake", required=True, help="the fake service's binary")
     parser.add_argument("--root", help="a Debian root whose Kodi runs through chroot")
     parser.add_argument("--kodi", default=KODI_BIN, help="Kodi's binary (inside ROOT if given)")
+    parser.add_argument("--cases", default=os.environ.get("TAVRO_KODI_CASES", ""),
+                        help="the cases to run, by their functions' names, comma-separated")
     return parser.parse_args()
 
 
@@ -229,6 +233,29 @@ def wrong_password():
         assert "channel_list" not in fake.requests()
 
 
+def addon_loads(log, kind):
+    """How often Kodi loaded the channels of the kind ("TV" or "radio"), as the add-on tells."""
+    return log.count(f"Kodi loads the {kind} channels:")
+
+
+def quiet_start():
+    """A sign-in that answers 0.6 s late, as over a slow line: Kodi's first calls wait for it,
+    Kodi's log has no error of the add-on, and Kodi loads each kind's channels once."""
+    with kodi_with_fake(ZIP, FAKE, SUBSCRIBER, "--delay", "login:600") as (session, fake, _):
+        tv = check_channels(session, "tv", TV)
+        check_channels(session, "radio", RADIO)
+        # Kodi asks for the guide once its channels are in: a second load, which the sign-in would
+        # have asked for, comes long before.
+        poll("programme on air on channel 101", lambda: on_air(session, tv[101]["channelid"]))
+        log = session.log()
+        errors = [line for line in log.splitlines()
+                  if "returned an error" in line and "pvr.tavrotv" in line]
+        assert not errors, "\n".join(errors)
+        loads = {kind: addon_loads(log, kind) for kind in ("TV", "radio")}
+        assert loads == {"TV": 1, "radio": 1}, f"Kodi's loads of the channels: {loads}"
+        assert fake.requests().count("channel_list") == 1, fake.requests()
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -258,8 +285,21 @@ def late_service():
 CASES = [("subscriber session", subscriber_session, False),
          ("catalogue at scale", catalogue_at_scale, False),
          ("wrong password", wrong_password, False),
-         ("service up after Kodi", late_service, False)]
+         ("service up after Kodi", late_service, False),
+         ("quiet start over a slow line", quiet_start, False)]
 CASES += misbehaving_service.cases(ZIP, FAKE)
+
+
+def chosen(cases, names):
+    """The rows of the cases named, in the stage's order; every row when none is named."""
+    wanted = [name.strip() for name in names.split(",") if name.strip()]
+    known = {case.__name__ for _, case, _ in cases}
+    unknown = [name for name in wanted if name not in known]
+    if unknown:
+        print(f"kodi_stage.py: no case {', '.join(unknown)}; the cases: "
+              f"{', '.join(sorted(known))}", file=sys.stderr)
+        sys.exit(2)
+    return [row for row in cases if not wanted or row[1].__name__ in wanted]
 
 
 def main():
@@ -267,7 +307,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     signal.signal(signal.SIGHUP, lambda *_: sys.exit(129))
     failed = 0
-    for name, case, expected_to_fail in CASES:
+    for name, case, expected_to_fail in chosen(CASES, ARGUMENTS.cases):
         began = time.monotonic()
         try:
             case()

@@ -7,7 +7,7 @@ them to the stage.
 import kodi_session
 from kodi_session import REFUSAL, REFUSAL_NOTIFICATION, kodi_with_fake, poll, start_fake
 from kodi_settings import (OK_DIALOG, current_window, enable_setter, install_setter,
-                           press_ok_on_dialog, set_settings)
+                           press_ok_on_dialog, save_pressing_ok, set_settings)
 
 SETTINGS_NOTIFICATION = "Enter your Tavro TV login and password in the add-on's settings."
 
@@ -163,6 +163,17 @@ class Stage:
             sent = [name for name in fake.requests()[len(before):] if name != "epg"]
             assert not sent, sent
 
+    def first_settings(self):
+        """A fresh install whose login and password are then saved through Kodi's dialog signs in,
+        without a restart of Kodi: OK on each dialog that Kodi shows, as a user presses it."""
+        with self.run(catalogue_of(["One", "Two"]), login=None, setter=True) as (session, fake, _):
+            poll("notification in Kodi's log", lambda: SETTINGS_NOTIFICATION in session.log())
+            # The setter saves each value on its own, unlike Kodi's dialog: Kodi may ask for a
+            # restart after each, and restart the add-on twice.
+            dialogs = save_pressing_ok(session, login="demo", password="demo")
+            assert dialogs >= 1, "Kodi asked for no restart of the add-on"
+            listed_as(session, "tv", {101, 102}, timeout=60)
+
     def numbers_follow_catalogue(self):
         """Kodi numbers channels and group members in the service's order, not by name."""
         numbers, members = numbers_of(ORDERED)
@@ -226,4 +237,5 @@ def cases(zip_path, fake_binary):
             ("password mended in the settings", stage.mended_password, False),
             ("channel numbers in the service's order", stage.numbers_follow_catalogue, False),
             ("fresh install without settings", stage.fresh_install, False),
+            ("first settings saved through Kodi", stage.first_settings, False),
             ("stream address too long for Kodi", stage.address_too_long, False)]

@@ -21,6 +21,7 @@ using tavro::Failure;
 using tavro_fake::Fault;
 using tavro_kodi::Connection;
 using tavro_kodi::ConnectionEvent;
+using tavro_kodi::Needs;
 
 // A guard against a hang, never a timing: every wait here ends far sooner when all is well.
 constexpr auto kGuard = 60s;
@@ -35,17 +36,29 @@ protected:
     test_support::RouteRequestsTo(fake.ProxyUrl());
   }
 
-  std::unique_ptr<Connection> Connect(const char* password = "demo")
+  std::unique_ptr<Connection> Connect(const char* password = "demo",
+                                      std::chrono::milliseconds startWait = kGuard)
   {
-    auto connection = std::make_unique<Connection>("demo", password,
-                                                   [this](ConnectionEvent event, Failure failure)
-                                                   {
-                                                     const std::lock_guard<std::mutex> lock(mutex);
-                                                     events.push_back({event, failure});
-                                                     reported.notify_all();
-                                                   });
+    auto connection = std::make_unique<Connection>(
+        "demo", password,
+        [this](ConnectionEvent event, Failure failure)
+        {
+          const std::lock_guard<std::mutex> lock(mutex);
+          events.push_back({event, failure});
+          reported.notify_all();
+        },
+        startWait);
     connection->Start();
     return connection;
+  }
+
+  // Waits until the fake has seen a request of the function; false when the guard ran out.
+  bool Reached(const char* function)
+  {
+    const auto deadline = std::chrono::steady_clock::now() + kGuard;
+    while (fake.Count(function) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(10ms);
+    return fake.Count(function) > 0;
   }
 
   // Waits until the connection has reported the event; false when the guard ran out.
@@ -81,9 +94,7 @@ TEST_F(ConnectionTest, GoingCutsASignInThatTrickles)
   fake.SetTrickle(20, 100);
   fake.ScriptFaultAlways("login", Fault::Trickle);
   auto connection = Connect();
-  const auto deadline = std::chrono::steady_clock::now() + kGuard;
-  while (fake.Count("login") == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(Reached("login"));
   ASSERT_EQ(fake.Count("login"), 1);
 
   // The destroy runs aside, so that a destroy that waits the sign-in out fails the test instead
@@ -100,11 +111,12 @@ TEST_F(ConnectionTest, ABusySignInIsTriedAgain)
 {
   fake.Script("login", R"({"message":"Service Unavailable"})", 503);
   auto connection = Connect();
-  ASSERT_TRUE(Reported(ConnectionEvent::SignedIn));
+  ASSERT_TRUE(Reported(ConnectionEvent::CatalogueTried));
   const auto events = Events();
-  ASSERT_EQ(events.size(), 2u);
+  ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0].first, ConnectionEvent::NotSignedIn);
   EXPECT_EQ(events[0].second, Failure::HttpError);
+  EXPECT_EQ(events[1].first, ConnectionEvent::SignedIn);
   EXPECT_NE(connection->Client(), nullptr);
   EXPECT_EQ(fake.Count("login"), 2);
 }
@@ -123,7 +135,7 @@ TEST_F(ConnectionTest, ARefusalIsNotTriedAgain)
 TEST_F(ConnectionTest, AServiceOutIsFoundAgainInTheBackground)
 {
   auto connection = Connect();
-  ASSERT_TRUE(Reported(ConnectionEvent::SignedIn));
+  ASSERT_TRUE(Reported(ConnectionEvent::CatalogueTried));
   fake.StopListening();
   connection->Note(Failure::Unreachable);
   ASSERT_TRUE(Reported(ConnectionEvent::ServiceOut));
@@ -141,17 +153,97 @@ TEST_F(ConnectionTest, AServiceOutIsFoundAgainInTheBackground)
   EXPECT_NE(connection->Client(), nullptr);
 }
 
-// A catalogue that failed is fetched again in the background until it holds channels.
+// A catalogue that failed, first right after the sign-in, is fetched again in the background until
+// it holds channels.
 TEST_F(ConnectionTest, AFailedCatalogueIsFetchedAgain)
 {
-  auto connection = Connect();
-  ASSERT_TRUE(Reported(ConnectionEvent::SignedIn));
   fake.ScriptFault("channel_list", Fault::HttpErrorHtml);
   fake.Script("channel_list", R"({"groups":[]})");
+  auto connection = Connect();
+  ASSERT_TRUE(Reported(ConnectionEvent::CatalogueTried));
+  EXPECT_EQ(Events()[1], std::make_pair(ConnectionEvent::CatalogueTried, Failure::HttpError));
   EXPECT_TRUE(connection->FetchCatalogueAgain());
   EXPECT_FALSE(connection->FetchCatalogueAgain()) << "already asked";
   ASSERT_TRUE(Reported(ConnectionEvent::CatalogueBack));
   EXPECT_EQ(fake.Count("channel_list"), 3);
   EXPECT_FALSE(connection->Client()->GetChannelList().value.empty());
+}
+
+// Kodi's first calls come while the sign-in is still under way. Each call runs aside with a guard,
+// far below the waits of a connection made with the guard's own start wait, so that a call that
+// waits out a deadline fails the test.
+TEST_F(ConnectionTest, CallsDuringTheStartWaitForWhatTheyNeedUntilTheDeadline)
+{
+  const struct
+  {
+    const char* what;
+    const char* delayed; // the function whose answer comes late
+    int delayMilliseconds;
+    const char* password;
+    std::chrono::milliseconds startWait;
+    Needs needs;
+    bool answered; // the call gets the client
+  } cases[] = {
+      {"a catalogue call, during a late sign-in", "login", 600, "demo", kGuard, Needs::Catalogue,
+       true},
+      {"a guide call, during a late sign-in", "login", 600, "demo", kGuard, Needs::SignIn, true},
+      {"a catalogue call, past the deadline", "login", 3000, "demo", 100ms, Needs::Catalogue,
+       false},
+      {"a catalogue call, during a refused sign-in", "login", 600, "wrong", kGuard,
+       Needs::Catalogue, false},
+      // The first catalogue's transfer outlasts the guard: a call that waited for it would fail.
+      {"a catalogue call, past the deadline, during the first catalogue", "channel_list", 30000,
+       "demo", 100ms, Needs::Catalogue, false},
+      {"a guide call, during the first catalogue", "channel_list", 30000, "demo", kGuard,
+       Needs::SignIn, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    fake.ClearRequests();
+    fake.SetDelay(c.delayed, c.delayMilliseconds);
+    auto connection = Connect(c.password, c.startWait);
+    ASSERT_TRUE(Reached(c.delayed));
+    auto call = std::async(std::launch::async, [&] { return connection->ClientFor(c.needs); });
+    ASSERT_EQ(call.wait_for(10s), std::future_status::ready) << "the call waited out a deadline";
+    const std::shared_ptr<TavroTV> client = call.get();
+    EXPECT_EQ(client != nullptr, c.answered);
+    if (c.needs == Needs::Catalogue)
+    {
+      EXPECT_EQ(connection->CatalogueCallFailed(), !c.answered);
+      EXPECT_FALSE(connection->CatalogueCallFailed()) << "asking clears it";
+    }
+    if (client && c.needs == Needs::Catalogue)
+    {
+      // The call found the catalogue that the connection's thread fetched.
+      EXPECT_FALSE(client->GetChannelList().value.empty());
+      EXPECT_EQ(fake.Count("channel_list"), 1);
+    }
+    connection.reset(); // cuts a first catalogue that is still under way
+    fake.SetDelay(c.delayed, 0);
+    const std::lock_guard<std::mutex> lock(mutex);
+    events.clear();
+  }
+}
+
+// Kodi's call waits for a sign-in that answers late; the destroy does not wait for either.
+TEST_F(ConnectionTest, GoingCutsTheWaitOfACallDuringTheStart)
+{
+  fake.SetDelay("login", 60000);
+  auto connection = Connect();
+  Connection* const waited = connection.get();
+  std::promise<void> calling;
+  auto call = std::async(std::launch::async,
+                         [&]
+                         {
+                           calling.set_value();
+                           return waited->ClientFor(Needs::Catalogue);
+                         });
+  calling.get_future().wait();
+  ASSERT_TRUE(Reached("login"));
+  auto gone = std::async(std::launch::async, [&] { connection.reset(); });
+  ASSERT_EQ(gone.wait_for(10s), std::future_status::ready) << "the destroy waited for the start";
+  ASSERT_EQ(call.wait_for(10s), std::future_status::ready) << "the call's wait was not cut";
+  EXPECT_EQ(call.get(), nullptr);
 }
 } // namespace
