@@ -17,6 +17,7 @@ Every bound is a guard against a hang: a run that meets one fails, naming what i
 import argparse
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -210,6 +211,8 @@ def host_run(args, work, meter, ids):
 
 def main():
     args = arguments()
+    # A caller's bound (timeout) stops a run through SIGTERM: Kodi and the fake are stopped too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("line_bench.py: stopped"))
     ids = catalogue_ids(args.data)
     deadline = time.monotonic() + GUIDE_BOUND + 300
     with tempfile.TemporaryDirectory(prefix="tavro-line-run-") as work:
