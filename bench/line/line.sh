@@ -87,8 +87,9 @@ NFT
     --pidfile "$state/switch.pid" </dev/null >"$state/switch.log" 2>&1
   # wirefilter takes commands on its standard input, which must stay open; setsid makes the sh
   # the leader of a group of its own, so that down stops the sh, sleep and wirefilter at once.
+  local wire="wirefilter -v '$state/switch:tap://tap0' -d $ms"
   ip netns exec "$service" setsid -f sh -c \
-    "echo \$\$ >'$state/wirefilter.pid'; sleep infinity | exec wirefilter -v '$state/switch:tap://tap0' -d $ms" \
+    "echo \$\$ >'$state/wirefilter.pid'; sleep infinity | exec $wire" \
     </dev/null >"$state/wirefilter.log" 2>&1
   local waited=0
   until [[ -s $state/wirefilter.pid && -s $state/switch.pid ]] &&
@@ -96,7 +97,8 @@ NFT
     ((waited++ < 50)) || { echo "line.sh: the VDE line did not start" >&2; exit 1; }
     sleep 0.1
   done
-  echo "line.sh: line $name up, $ms ms each way: $client ($CLIENT_ADDRESS) to $service ($SERVICE_ADDRESS)"
+  echo "line.sh: line $name up, $ms ms each way:" \
+    "$client ($CLIENT_ADDRESS) to $service ($SERVICE_ADDRESS)"
 }
 
 line_rtt() { # NAME [N]

@@ -12,11 +12,13 @@ end of the line; Kodi or pvr-host reach the fake through http_proxy. Appends one
   guide was asked last; pvr-host: its last guide step has printed);
 - the meter's counts: requests (by function), TCP connections, the most exchanges in flight
   and the most connections open at once.
+With --keep, the meter's events and the fake's log are kept there.
 Every bound is a guard against a hang: a run that meets one fails, naming what it awaited.
 """
 import argparse
 import json
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -47,6 +49,7 @@ def arguments():
     parser.add_argument("--service-address", required=True)
     parser.add_argument("--result", required=True)
     parser.add_argument("--label", default="")
+    parser.add_argument("--keep", help="a folder to keep the run's events and fake log in")
     return parser.parse_args()
 
 
@@ -209,6 +212,17 @@ def host_run(args, work, meter, ids):
     return {"listed": listed, "guide": guide_end - first_request}
 
 
+def keep(args, work):
+    """The run's events and the fake's log, as LABEL-MODE-N.events and LABEL-MODE-N.fake.log."""
+    os.makedirs(args.keep, exist_ok=True)
+    number = 1
+    while os.path.exists(os.path.join(args.keep, f"{args.label}-{args.mode}-{number}.events")):
+        number += 1
+    stem = os.path.join(args.keep, f"{args.label}-{args.mode}-{number}")
+    shutil.copy(os.path.join(work, "events"), stem + ".events")
+    shutil.copy(os.path.join(work, "fake.log"), stem + ".fake.log")
+
+
 def main():
     args = arguments()
     # A caller's bound (timeout) stops a run through SIGTERM: Kodi and the fake are stopped too.
@@ -224,6 +238,8 @@ def main():
             meter.stop()
         result.update(meter.counts())
         result["guide_requests"] = result["functions"].get("epg", 0)
+        if args.keep:
+            keep(args, work)
     assert time.monotonic() < deadline, "the run outlasted its bound"
     result.update(mode=args.mode, label=args.label)
     with open(args.result, "a", encoding="utf-8") as file:

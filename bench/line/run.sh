@@ -4,11 +4,12 @@
 # 0 and of 25 ms each way (bench/line/line.sh), with 300 channels and a week of guide
 # (bench/line/line_data.py). Prints the round trip of each line before and after its runs, a
 # line per run, and the table, also written to out/bench/line.md (each run's figures to
-# out/bench/line-runs.json). Everything it makes, the namespaces, their processes, the VDE
-# processes and sockets and the data, is removed at the end, whatever failed.
+# out/bench/line-runs.json, and what the service's end saw of it, the meter's events and the
+# fake's log, to out/bench/line-events/). Everything it makes, the namespaces, their
+# processes, the VDE processes and sockets and the data, is removed at the end, whatever failed.
 #   run.sh [--runs N]   N runs of each over the 25 ms line (default 1: each takes about 2.7
 #                       minutes); over the 0 ms line always 3, and the table gives medians
-# Needs root (network namespaces, taps, nftables). About 7 minutes with the defaults.
+# Needs root (network namespaces, taps, nftables). About 6 minutes with the defaults, 17 with 3.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -16,13 +17,16 @@ build="$root/out/bench"
 slow_runs=1
 while (($#)); do
   case "$1" in
-    --runs) [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: --runs needs a count" >&2; exit 2; }
-      slow_runs=$2; shift 2 ;;
+    --runs)
+      [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: --runs needs a count" >&2; exit 2; }
+      slow_runs=$2
+      shift 2
+      ;;
     *) echo "run.sh: unknown option $1 (bench.sh --line [--runs N])" >&2; exit 2 ;;
   esac
 done
 if ((EUID != 0)); then
-  echo "run.sh: the line benchmarks need root (network namespaces and taps): run them with sudo" >&2
+  echo "run.sh: the line benchmarks need root (network namespaces and taps): use sudo" >&2
   exit 2
 fi
 
@@ -51,6 +55,7 @@ trap 'exit 130' INT TERM
 python3 bench/line/line_data.py "$data" >&2
 
 results="$build/line-runs.json"
+rm -rf "$build/line-events"
 rtts="$data/rtt.txt"
 : >"$results"
 : >"$rtts"
@@ -82,7 +87,8 @@ bench_run() { # MS MODE
   fi
   timeout --kill-after=30 1500 ip netns exec "$client" python3 bench/line/line_bench.py "$mode" \
     "${args[@]}" --fake "$build/fakeservice/tavro-fake-service" --data "$data" \
-    --service-ns "$service" --service-address 10.254.40.2 --result "$results" --label "$1" >&2
+    --service-ns "$service" --service-address 10.254.40.2 --result "$results" --label "$1" \
+    --keep "$build/line-events" >&2
 }
 
 for ms in 0 25; do
@@ -99,6 +105,7 @@ done
 
 python3 bench/line/line_table.py "$results" "$rtts" | tee "$build/line.md"
 echo
+kodi=$(dpkg-query -W -f='${Version}' kodi-bin 2>/dev/null || echo unknown)
 echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores," \
   "$(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), Linux $(uname -r)," \
-  "$(. /etc/os-release && echo "$PRETTY_NAME"), Kodi $(dpkg-query -W -f='${Version}' kodi-bin 2>/dev/null), $(date -u +%Y-%m-%d)"
+  "$(. /etc/os-release && echo "$PRETTY_NAME"), Kodi $kodi, $(date -u +%Y-%m-%d)"
