@@ -46,7 +46,13 @@ unset no_proxy NO_PROXY http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy 
 
 name=bench-$$
 data=$(mktemp -d "${TMPDIR:-/tmp}/tavro-line-data.XXXXXX")
+running=
 cleanup() {
+  # timeout hands the signal on to the run, which stops Kodi, pvr-host and the fake itself.
+  if [[ -n $running ]]; then
+    kill "$running" 2>/dev/null || true
+    wait "$running" 2>/dev/null || true
+  fi
   bash bench/line/line.sh down "$name" || true
   rm -rf "$data"
 }
@@ -85,10 +91,14 @@ bench_run() { # MS MODE
   else
     args=(--addon "$build/pvr.tavrotv" --pvr-host "$build/testhost/pvr-host")
   fi
+  # In the background, so that a signal to this script is taken at once: its trap stops the run.
   timeout --kill-after=30 1500 ip netns exec "$client" python3 bench/line/line_bench.py "$mode" \
     "${args[@]}" --fake "$build/fakeservice/tavro-fake-service" --data "$data" \
     --service-ns "$service" --service-address 10.254.40.2 --result "$results" --label "$1" \
-    --keep "$build/line-events" >&2
+    --keep "$build/line-events" >&2 &
+  running=$!
+  wait "$running"
+  running=
 }
 
 for ms in 0 25; do
