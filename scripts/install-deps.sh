@@ -2,7 +2,8 @@
 # Installs the Debian packages that the given package-set names need, skipping those present;
 # with --list, prints them instead, one line, for a Debian root to be made with.
 #   install-deps.sh [--list] SET ...
-# SET: build, kodi-build, test, demo, fuzz, browser, kodi, roots (what makes a Debian root); for
+# SET: build, kodi-build, test, demo, fuzz, browser, kodi, line (the emulated line of the line
+# benchmarks: VDE's switch and wire filter), roots (what makes a Debian root); for
 # ARM, ARCH-build (the cross compiler and the :ARCH libraries the zips link), kodi-ARCH (Kodi's
 # :ARCH add-on headers) and armhf (the suite's :armhf libraries and qemu-user besides), ARCH being
 # armhf or arm64, and arm-roots (what makes and runs a Debian root of ARM besides roots). The
@@ -24,6 +25,7 @@ packages_for() {
     browser) echo "chromium nodejs npm" ;;
     kodi-build) echo "kodi-addons-dev" ;;
     kodi) echo "kodi kodi-addons-dev xvfb libgl1-mesa-dri xauth sqlite3 iproute2 python3" ;;
+    line) echo "vde-switch vde-wirefilter nftables iproute2 python3" ;;
     kodi-armhf | kodi-arm64) echo "kodi-addons-dev:${1#kodi-}" ;;
     roots) echo "mmdebstrap debian-archive-keyring" ;;
     arm-roots) echo "arch-test qemu-user-static binfmt-support" ;;

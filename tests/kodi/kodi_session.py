@@ -156,8 +156,8 @@ class KodiSession:
     """A throwaway home with the add-on unpacked from its zip, Xvfb, and Kodi pointed at a proxy.
 
     The home lasts until stop(): start() after quit() runs Kodi again on what it stored, through
-    the proxy_port of then. A login of None leaves the add-on's settings as a fresh install has
-    them: none.
+    the proxy_port (on proxy_host, loopback unless set) of then. A login of None leaves the
+    add-on's settings as a fresh install has them: none.
     """
 
     def __init__(self, zip_path, proxy_port, login, password):
@@ -185,6 +185,7 @@ class KodiSession:
             file.write("pcm.!default { type null }\n")
         self.log_path = os.path.join(kodi, "temp", "kodi.log")
         self.proxy_port = proxy_port
+        self.proxy_host = "127.0.0.1"
 
     def start(self):
         read_end, write_end = os.pipe()
@@ -203,7 +204,7 @@ class KodiSession:
         env = {"HOME": self.home_seen, "PATH": path,
                "XDG_RUNTIME_DIR": os.path.join(self.home_seen, "runtime"),
                "DISPLAY": ":" + display, "LIBGL_ALWAYS_SOFTWARE": "1",
-               "http_proxy": f"http://127.0.0.1:{self.proxy_port}", "no_proxy": ""}
+               "http_proxy": f"http://{self.proxy_host}:{self.proxy_port}", "no_proxy": ""}
         kodi = subprocess.Popen(self.target.command(self.target.binary, "--windowing=x11"),
                                 env=env, cwd=self.home,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
