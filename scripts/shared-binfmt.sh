@@ -7,6 +7,9 @@
 #                           absent (call it before the packages install: their own installation
 #                           may register an entry)
 #   binfmt_enable ENTRY...  enables each entry that is not (update-binfmts --enable when absent)
+#   binfmt_record_absent ENTRY...
+#                           records entries as absent, for each that no run has recorded yet:
+#                           those that a run of the runs' life found missing when it joined
 #   binfmt_leave            leaves; when no other run holds the users' lock, puts back what the
 #                           record holds and drops it
 # The locks and the record live under the machine's /run/lock ($TAVRO_BINFMT_LOCKS), which a root
@@ -41,6 +44,15 @@ binfmt_join() {
   for entry in "$@"; do
     grep -qs "^$entry " "$binfmt_locks.state" ||
       echo "$entry $(binfmt_state "$entry")" >>"$binfmt_locks.state"
+  done
+  binfmt_unlock_mutex
+}
+
+binfmt_record_absent() {
+  local entry
+  binfmt_lock_mutex
+  for entry in "$@"; do
+    grep -qs "^$entry " "$binfmt_locks.state" || echo "$entry absent" >>"$binfmt_locks.state"
   done
   binfmt_unlock_mutex
 }

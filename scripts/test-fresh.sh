@@ -74,8 +74,11 @@ git clone -q --no-hardlinks "$src" "$fresh/root/pvr.tavrotv"
 git -C "$fresh/root/pvr.tavrotv" checkout -q --detach "$head"
 echo "test-fresh.sh: the root is made ($(elapsed)); ${command[*]} of $head runs in it"
 
+# The kernel's binfmt_misc entries are the machine's, whatever the root: those that the root's
+# packages registered (qemu-user-static's, python3's) go again once the last run that shares them
+# is out (scripts/shared-binfmt.sh), as the kodi-arm stage's own do.
 # shellcheck disable=SC2016 # expanded by the inner shell
-TAVRO_FRESH=$fresh TAVRO_BINDS=$work/binds unshare --mount --pid --fork --propagation private \
+TAVRO_FRESH=$fresh TAVRO_BINDS=$work/binds TAVRO_SOURCE=$src unshare --mount --pid --fork --propagation private \
   bash -euo pipefail -c '
   root=$TAVRO_FRESH
   read_only() { mount --bind "$1" "$2"; mount -o remount,bind,ro "$2"; }
@@ -95,9 +98,22 @@ TAVRO_FRESH=$fresh TAVRO_BINDS=$work/binds unshare --mount --pid --fork --propag
   if [[ -f $TAVRO_BINDS ]]; then
     while read -r file; do read_only "$file" "$root$file"; done <"$TAVRO_BINDS"
   fi
-  exec chroot "$root" env -i HOME=/root LANG=C.UTF-8 CI=true \
+  export TAVRO_BINFMT_DIR=$root/proc/sys/fs/binfmt_misc
+  source "$TAVRO_SOURCE/scripts/shared-binfmt.sh"
+  before=$(ls "$binfmt_dir")
+  binfmt_join
+  status=0
+  chroot "$root" env -i HOME=/root LANG=C.UTF-8 CI=true \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c "cd /root/pvr.tavrotv && exec \"\$@\" </dev/null" fresh "$@"
+    bash -c "cd /root/pvr.tavrotv && exec \"\$@\" </dev/null" fresh "$@" \
+    {binfmt_users_fd}>&- || status=$?
+  registered=()
+  for format in "$root"/usr/share/binfmts/*; do
+    [[ ! -f $format ]] || grep -qx "${format##*/}" <<<"$before" || registered+=("${format##*/}")
+  done
+  binfmt_record_absent "${registered[@]}"
+  binfmt_leave
+  exit "$status"
 ' fresh-root "${command[@]}" 2>&1 | tee "$work/run.log" || status=$?
 closing=$(grep '^test.sh: ' "$work/run.log" | tail -n1 || true)
 echo "test-fresh.sh: ${closing:-the test command printed no closing line}"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs of a stage that share qemu's binfmt_misc entries (scripts/shared-binfmt.sh), overlapping:
 # the entries stay as the runs need them until the last run out, which puts back how the machine
-# had them, also after a run that was killed. The kernel's entries are stood in for by files in a
-# folder of the test's own, and the locks are kept beside them.
+# had them, also after a run that was killed, and removes those recorded as absent. The kernel's
+# entries are stood in for by files in a folder of the test's own, the locks kept beside them.
 #   shared_binfmt_test.sh SOURCE-FOLDER
 set -euo pipefail
 src=$1
@@ -91,6 +91,21 @@ tell d enable qemu-aarch64
 machine_has qemu-aarch64=enabled
 tell d leave
 machine_has qemu-aarch64=absent qemu-arm=disabled
+
+# A run that needs no entry of its own (a fresh machine's root) records as absent those that its
+# packages registered meanwhile; they go with the last run out, here after another run's.
+CASE="entries registered meanwhile"
+start_run f
+start_run g
+tell f join
+tell g join qemu-aarch64
+tell g enable qemu-aarch64
+echo enabled >"$work/binfmt/qemu-mips64"
+tell f record_absent qemu-aarch64 qemu-mips64
+tell f leave
+machine_has qemu-aarch64=enabled qemu-mips64=enabled
+tell g leave
+machine_has qemu-aarch64=absent qemu-mips64=absent qemu-mips=enabled
 
 ((failures == 0)) || exit 1
 echo "shared_binfmt_test.sh: passed"
