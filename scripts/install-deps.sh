@@ -3,11 +3,12 @@
 # with --list, prints them instead, one line, for a Debian root to be made with.
 #   install-deps.sh [--list] SET ...
 # SET: build, kodi-build, test, demo, fuzz, browser, kodi, line (the emulated line of the line
-# benchmarks: VDE's switch and wire filter), roots (what makes a Debian root); for
-# ARM, ARCH-build (the cross compiler and the :ARCH libraries the zips link), kodi-ARCH (Kodi's
-# :ARCH add-on headers) and armhf (the suite's :armhf libraries and qemu-user besides), ARCH being
-# armhf or arm64, and arm-roots (what makes and runs a Debian root of ARM besides roots). The
-# :ARCH sets need the architecture added to dpkg first.
+# benchmarks: VDE's switch and wire filter), roots (what makes a Debian root and runs a stage
+# beside it: scripts/in-root.sh's ip, the Kodi driver's python3); for ARM, ARCH-build (the cross
+# compiler and the :ARCH libraries the zips link), kodi-ARCH (Kodi's :ARCH add-on headers) and
+# armhf (the suite's :armhf libraries and qemu-user besides), ARCH being armhf or arm64, and
+# arm-roots (what makes and runs a Debian root of ARM besides roots). The :ARCH sets need the
+# architecture added to dpkg first.
 # libcurl is the GnuTLS build, Kodi's own: Debian's two libcurl development packages conflict, so
 # every set names the same one, or each apt-get would remove what the last one installed.
 set -euo pipefail
@@ -27,7 +28,7 @@ packages_for() {
     kodi) echo "kodi kodi-addons-dev xvfb libgl1-mesa-dri xauth sqlite3 iproute2 python3" ;;
     line) echo "vde-switch vde-wirefilter nftables iproute2 python3" ;;
     kodi-armhf | kodi-arm64) echo "kodi-addons-dev:${1#kodi-}" ;;
-    roots) echo "mmdebstrap debian-archive-keyring" ;;
+    roots) echo "mmdebstrap debian-archive-keyring iproute2 python3" ;;
     arm-roots) echo "arch-test qemu-user-static binfmt-support" ;;
     *) echo "install-deps.sh: unknown package set '$1'" >&2; exit 2 ;;
   esac

@@ -13,6 +13,9 @@ src=$(pwd)
 build=${1:-$src/out/normal}
 jobs=$(nproc)
 
+# What makes the roots and runs beside them, and the Kodi zip's build; debian-root.sh installs its
+# own only when it makes a root.
+bash scripts/install-deps.sh build kodi-build roots
 mapfile -t roots < <(bash scripts/debian-root.sh trixie-build-amd64 trixie-kodi-amd64)
 ((${#roots[@]} == 2)) || { echo "test-debian13.sh: the Debian 13 roots were not made" >&2; exit 1; }
 
@@ -40,7 +43,6 @@ bash scripts/in-root.sh "${roots[0]}" bash -euo pipefail -c '
 ' debian13-build "$src" "$jobs"
 
 echo "=== the Kodi zip built on Debian 12 in Debian 13's Kodi ==="
-bash scripts/install-deps.sh build kodi-build
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$jobs" --target kodi-package tavro-fake-service >/dev/null
 zips=("$build"/pvr.tavrotv-kodi-*-linux-*.zip)

@@ -6,8 +6,10 @@
 # build, so that only the root's programs are emulated.
 #   test-kodi-arm.sh [--arch arm64|armhf]... [BUILD-FOLDER]   (both; the fake from out/normal)
 #   test-kodi-arm.sh --why-not   prints why this machine cannot run the stage, or nothing
-# binfmt_misc is mounted, and qemu's entries enabled, for the stage where they are not; what the
-# stage mounted or enabled is unmounted or disabled again at its end.
+# qemu's binfmt_misc entries are enabled for the stage where they are not, and binfmt_misc mounted
+# in a mount namespace of the stage's own where the machine has it not. The entries are the
+# kernel's, shared by every run on the machine (scripts/shared-binfmt.sh): the last run out puts
+# back how the machine had them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -21,6 +23,7 @@ why_not() {
   fi
 }
 
+arguments=("$@")
 arches=()
 build=
 while (($# > 0)); do
@@ -41,35 +44,33 @@ reason=$(why_not)
 qemu_of() { case "$1" in arm64) echo qemu-aarch64 ;; armhf) echo qemu-arm ;; esac; }
 triple_of() { case "$1" in arm64) echo aarch64-linux-gnu ;; armhf) echo arm-linux-gnueabihf ;; esac; }
 
-# What the stage changed on the machine, put back at its end whatever happened; the stage's own
-# runs are stopped first, by their PIDs.
+# binfmt_misc, where the machine has it not, is mounted in a mount namespace that goes with the
+# stage; everything after runs in it.
+if ! mountpoint -q /proc/sys/fs/binfmt_misc; then
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  exec unshare --mount --propagation private bash -euo pipefail -c \
+    'mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc; exec bash "$@"' \
+    test-kodi-arm "$root/scripts/test-kodi-arm.sh" "${arguments[@]}"
+fi
+
+# The stage's own runs are stopped at its end, by their PIDs, whatever happened; then it leaves the
+# runs that share qemu's entries. It joins them before the packages install, since installing
+# qemu-user-static may register the entries.
+# shellcheck source=scripts/shared-binfmt.sh
+source scripts/shared-binfmt.sh
 runs=()
-mounted=no
-registered=() # entries that update-binfmts put into the kernel for the stage
-switched=()   # entries that the kernel held, disabled, and the stage enabled
 put_back() {
-  local pid entry
+  local pid
   for pid in "${runs[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${runs[@]}"; do wait "$pid" 2>/dev/null || true; done
-  for entry in "${registered[@]}"; do update-binfmts --disable "$entry" || true; done
-  for entry in "${switched[@]}"; do echo 0 >"/proc/sys/fs/binfmt_misc/$entry" || true; done
-  [[ $mounted == no ]] || umount /proc/sys/fs/binfmt_misc || true
+  binfmt_leave
 }
 trap put_back EXIT
-
+entries=()
+for arch in "${arches[@]}"; do entries+=("$(qemu_of "$arch")"); done
+binfmt_join "${entries[@]}"
 bash scripts/install-deps.sh build test roots arm-roots
-if ! mountpoint -q /proc/sys/fs/binfmt_misc; then
-  mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
-  mounted=yes
-fi
-for arch in "${arches[@]}"; do
-  entry=$(qemu_of "$arch")
-  case "$(head -n1 "/proc/sys/fs/binfmt_misc/$entry" 2>/dev/null)" in
-    enabled) ;;
-    disabled) echo 1 >"/proc/sys/fs/binfmt_misc/$entry"; switched+=("$entry") ;;
-    *) update-binfmts --enable "$entry"; registered+=("$entry") ;;
-  esac
-done
+binfmt_enable "${entries[@]}"
 
 # The roots are made side by side when missing, which takes minutes under qemu; kept, they are
 # taken as they are.
