@@ -10,9 +10,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "failure.h"
 #include "tavro_types.h"
@@ -24,7 +26,10 @@ class Value;
 namespace tavro
 {
 struct AnswerBounds;
-}
+struct HttpAnswer;
+class ConnectionPool;
+class ExchangeSlots;
+} // namespace tavro
 
 // The sign-in at construction failed: the service refused it, or gave no answer that holds a
 // session.
@@ -132,27 +137,19 @@ private:
   // or the service has refused one.
   void RenewSession(unsigned signInsSent);
   void Logout();
-  // The last response of one exchange: its body, its HTTP status (0 when none came), and why it
-  // brought no answer. The body is empty when it would pass the bounds' bytes or time.
-  struct HttpAnswer
-  {
-    std::string body;
-    long status = 0;
-    tavro::Failure failure = tavro::Failure::None;
-  };
-  // The answer, with its body dropped when it is past the bounds.
-  HttpAnswer FetchAnswer(const std::string& url, const ParamList& cookies,
-                         const tavro::AnswerBounds& bounds) const;
-  HttpAnswer SendHttpRequest(const std::string& url, const ParamList& cookies,
-                             const tavro::AnswerBounds& bounds) const;
-  // What CurlWriteData appends to, how far, and whether it had to stop there.
-  struct Download
-  {
-    std::string* body;
-    size_t maxBytes;
-    bool pastBounds = false;
-  };
-  static size_t CurlWriteData(void* buffer, size_t size, size_t nmemb, void* userp);
+  // The answers of one call's requests, asked at once: at most kExchangesAtOnce of the client's
+  // are in flight, whatever the threads, and the others wait for their turn. Each answer, within
+  // its bounds or emptied, goes to `take` with its request's index as it ends, on this thread.
+  using TakeAnswer = std::function<void(size_t, tavro::HttpAnswer&)>;
+  void FetchAnswers(const std::vector<std::string>& urls, const ParamList& cookies,
+                    const tavro::AnswerBounds& bounds, const TakeAnswer& take);
+  // CallApi for several requests of one function at once: each answer, parsed, goes to `read`
+  // with its request's index as it comes, and its tree goes after. The requests that met an
+  // expired session are asked once more, together, after the one sign-in that they need.
+  using ReadAnswer = std::function<void(size_t, Answer&)>;
+  void CallApiEach(const std::string& name, const std::vector<ParamList>& params,
+                   const ReadAnswer& read);
+  static constexpr size_t kExchangesAtOnce = 6;
 
   std::string m_login;
   std::string m_password;
@@ -169,6 +166,9 @@ private:
   // expiry wait on m_renewed for that one sign-in, which its own deadline bounds.
   bool m_renewing = false;
   std::condition_variable m_renewed;
+  // The connections kept between exchanges, and the count of those in flight.
+  std::unique_ptr<tavro::ConnectionPool> m_connections;
+  std::unique_ptr<tavro::ExchangeSlots> m_slots;
   // Set by SkipSignOut.
   std::atomic<bool> m_signOutSkipped{false};
   ChannelList m_channelList;

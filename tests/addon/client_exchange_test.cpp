@@ -78,3 +78,25 @@ TEST_F(ExchangeTest, TheSignOutEndsWithinItsBoundAndIsSkippedWhileTheServiceIsOu
   EXPECT_EQ(fake.Count("logout"), 0);
 }
 } // namespace
+
+namespace
+{
+// The client keeps its connection between calls; one that the service closed while idle, or
+// that closes before any byte of its answer, costs a fresh connection and no failed call.
+TEST_F(ExchangeTest, KeptConnectionsCarryTheCallsAndOneClosedCostsNoFailedCall)
+{
+  auto client = SignIn();
+  for (int call = 0; call < 3; ++call)
+    EXPECT_EQ(client->GetUrl(101).failure, Failure::None);
+  EXPECT_EQ(fake.Connections().accepted, 0) << "the sign-in's connection carries them";
+
+  fake.CloseIdleConnections();
+  EXPECT_EQ(client->GetUrl(101).failure, Failure::None);
+  fake.ScriptFault("get_url", Fault::RefuseConnection);
+  EXPECT_EQ(client->GetUrl(101).failure, Failure::None);
+  EXPECT_EQ(fake.Count("get_url"), 6);
+  EXPECT_EQ(fake.Connections().accepted, 2);
+  // The close without reply ended the second connection; its request went again on a third.
+  EXPECT_EQ(fake.Connections().requestsPerConnection, (std::vector<int>{3, 2, 1}));
+}
+} // namespace
