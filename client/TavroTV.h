@@ -78,6 +78,10 @@ public:
   // The same, with now given: the instant whose UTC date is today.
   tavro::Outcome<EpgEntryList> GetEpg(int channelId, long start, long end, long long now);
 
+  // The guide of each day as GetEpg gives it, asked all at once.
+  std::vector<tavro::Outcome<EpgEntryList>> GetEpgDays(int channelId,
+                                                       const std::vector<long>& days);
+
   // The channel's current stream address, or empty when the service gives none.
   tavro::Outcome<std::string> GetUrl(int channelId);
 
