@@ -3,7 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,10 +41,30 @@ protected:
     fake.SetTrickle(32, 100);
     fake.ScriptFaultAlways(function, tavro_fake::Fault::Trickle);
   }
+  void TearDown() override { fake.SetRequestLog(nullptr); }
+  // From now on the fake holds each "epg" request until this many have come since, or for
+  // a few seconds: requests that a client sends together are then counted in flight together,
+  // and requests sent one after the other are not.
+  void HoldGuideRequestsUntil(int together)
+  {
+    auto hold = std::make_shared<Hold>();
+    hold->together = together;
+    fake.SetRequestLog(
+        [hold](const tavro_fake::Request& request, std::size_t)
+        {
+          if (request.function != "epg")
+            return;
+          std::unique_lock<std::mutex> lock(hold->mutex);
+          ++hold->come;
+          hold->changed.notify_all();
+          hold->changed.wait_for(lock, std::chrono::seconds(3),
+                                 [&] { return hold->come >= hold->together; });
+        });
+  }
   // Waits until the fake answers this many requests at once; false when it never does.
   bool WaitForInFlight(int requests)
   {
-    for (int tries = 0; tries < 2000; ++tries)
+    for (int tries = 0; tries < 1000; ++tries)
     {
       if (fake.Connections().inFlight >= requests)
         return true;
@@ -50,4 +72,13 @@ protected:
     }
     return false;
   }
+
+private:
+  struct Hold
+  {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int come = 0;
+    int together = 0;
+  };
 };
