@@ -6,6 +6,9 @@
 #include "answer_bounds.h"
 #include "api_answer.h"
 #include "api_names.h"
+#include "connection_pool.h"
+#include "exchange_slots.h"
+#include "http_exchange.h"
 #include "json_read.h"
 #include "request_text.h"
 #include "tavro_answers.h"
@@ -13,7 +16,9 @@
 using tavro::Failure;
 
 TavroTV::TavroTV(const std::string& login, const std::string& password, NotSignedIn)
-    : m_login(login), m_password(password)
+    : m_login(login), m_password(password),
+      m_connections(std::make_unique<tavro::ConnectionPool>()),
+      m_slots(std::make_unique<tavro::ExchangeSlots>(kExchangesAtOnce))
 {
 }
 
@@ -38,8 +43,9 @@ TavroTV::~TavroTV()
 {
   try
   {
-    // A client whose sign-in failed has no session to end.
-    if (!CurrentSession().cookies.empty())
+    // A client whose sign-in failed has no session to end, and a service known to be out would
+    // only make the sign-out wait out its bound.
+    if (!CurrentSession().cookies.empty() && !m_signOutSkipped.load())
       Logout();
   }
   catch (...)
@@ -98,6 +104,11 @@ void TavroTV::RenewSession(unsigned signInsSent)
     }
   } end{*this};
   Login(m_login, m_password);
+}
+
+void TavroTV::SkipSignOut()
+{
+  m_signOutSkipped.store(true);
 }
 
 void TavroTV::Logout()
@@ -164,55 +175,71 @@ Failure SignInReasonOf(bool parsed, const Json::Value& root, long status, Failur
 
 TavroTV::Answer TavroTV::CallApi(const std::string& name, const ParamList& params)
 {
-  // The answer of every call once the service has refused a sign-in: nothing is sent.
-  const auto refused = []
-  {
-    Answer none;
-    none.failure = Failure::Refused;
-    return none;
-  };
-  const Session sent = CurrentSession();
-  if (sent.refused)
-    return refused();
-  const std::string url = tavro::BuildApiUrl(name, params);
-  const tavro::AnswerBounds& bounds = tavro::BoundsOf(name);
-  HttpAnswer exchange = FetchAnswer(url, sent.cookies, bounds);
   Answer answer;
-  answer.parsed = tavro::ParseJson(exchange.body, answer.root);
-  // A "login" answer never starts another sign-in, so renewals cannot nest.
-  if (name != tavro::api::kLogin && answer.parsed && tavro::IsSessionExpiredAnswer(answer.root))
-  {
-    // The expiry's answer may itself be as large as the bounds let through: it is let go before
-    // the repeated answer comes, so that only one answer's tree is ever held.
-    answer.root = Json::Value();
-    exchange = HttpAnswer();
-    RenewSession(sent.signIns);
-    const Session renewed = CurrentSession();
-    if (renewed.refused) // the call is not repeated with the session that has expired
-      return refused();
-    exchange = FetchAnswer(url, renewed.cookies, bounds);
-    answer.parsed = tavro::ParseJson(exchange.body, answer.root);
-  }
-  answer.failure =
-      name == tavro::api::kLogin
-          ? SignInReasonOf(answer.parsed, answer.root, exchange.status, exchange.failure)
-          : ReasonOf(answer.parsed, answer.root, exchange.status, exchange.failure);
-  answer.text = std::move(exchange.body);
+  CallApiEach(name, {params}, [&](size_t, Answer& one) { answer = std::move(one); });
   return answer;
 }
 
-// An answer past the function's bounds is dropped unparsed, like one that does not parse: on a
-// phone, the parse of some megabytes of tiny values would get the media center killed for memory.
-TavroTV::HttpAnswer TavroTV::FetchAnswer(const std::string& url, const ParamList& cookies,
-                                         const tavro::AnswerBounds& bounds) const
+void TavroTV::CallApiEach(const std::string& name, const std::vector<ParamList>& params,
+                          const ReadAnswer& read)
 {
-  HttpAnswer answer = SendHttpRequest(url, cookies, bounds);
-  if (!tavro::WithinBounds(answer.body, bounds))
+  const bool signIn = name == tavro::api::kLogin;
+  // The answer of every call once the service has refused a sign-in: nothing is sent.
+  const auto refused = [&](size_t index)
   {
-    std::string().swap(answer.body);
-    answer.failure = Failure::PastBounds;
+    Answer none;
+    none.failure = Failure::Refused;
+    read(index, none);
+  };
+  // Reads one answer; false, reading nothing, when it says that the session has expired.
+  const auto readOne = [&](size_t index, tavro::HttpAnswer& exchange, bool mayExpire)
+  {
+    Answer answer;
+    answer.parsed = tavro::ParseJson(exchange.body, answer.root);
+    if (mayExpire && answer.parsed && tavro::IsSessionExpiredAnswer(answer.root))
+      return false; // its tree goes now, before the repeated answer comes
+    answer.failure =
+        signIn ? SignInReasonOf(answer.parsed, answer.root, exchange.status, exchange.failure)
+               : ReasonOf(answer.parsed, answer.root, exchange.status, exchange.failure);
+    answer.text = std::move(exchange.body);
+    read(index, answer);
+    return true;
+  };
+  const Session sent = CurrentSession();
+  if (sent.refused)
+  {
+    for (size_t index = 0; index < params.size(); ++index)
+      refused(index);
+    return;
   }
-  return answer;
+  std::vector<std::string> urls;
+  for (const ParamList& one : params)
+    urls.push_back(tavro::BuildApiUrl(name, one));
+  std::vector<size_t> expired;
+  const tavro::AnswerBounds& bounds = tavro::BoundsOf(name);
+  // A "login" answer never starts another sign-in, so renewals cannot nest.
+  FetchAnswers(urls, sent.cookies, bounds,
+               [&](size_t index, tavro::HttpAnswer& exchange)
+               {
+                 if (!readOne(index, exchange, !signIn))
+                   expired.push_back(index);
+               });
+  if (expired.empty())
+    return;
+  RenewSession(sent.signIns);
+  const Session renewed = CurrentSession();
+  if (renewed.refused) // the calls are not repeated with the session that has expired
+  {
+    for (size_t index : expired)
+      refused(index);
+    return;
+  }
+  std::vector<std::string> again;
+  for (size_t index : expired)
+    again.push_back(urls[index]);
+  FetchAnswers(again, renewed.cookies, bounds,
+               [&](size_t index, tavro::HttpAnswer& exchange)
+               { readOne(expired[index], exchange, false); });
 }
 
 TavroTV::Session TavroTV::CurrentSession() const

@@ -10,9 +10,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "failure.h"
 #include "tavro_types.h"
@@ -24,7 +26,10 @@ class Value;
 namespace tavro
 {
 struct AnswerBounds;
-}
+struct HttpAnswer;
+class ConnectionPool;
+class ExchangeSlots;
+} // namespace tavro
 
 // The sign-in at construction failed: the service refused it, or gave no answer that holds a
 // session.
@@ -51,8 +56,12 @@ public:
 
   // The cached catalogue, fetched first while it is empty; valid until the object goes. Once
   // filled it never changes, so what it hands out stays valid as long as the object. Safe from
-  // several threads: those that find it empty together wait for one fetch.
+  // several threads: those that find it empty together wait for one fetch (no lock is held
+  // meanwhile).
   tavro::Outcome<const ChannelList&> GetChannelList();
+  // The cached catalogue without an exchange: empty with Failure::NotFetched until a fetch has
+  // filled it. For a front end that fetches only on a thread of its own, which it can cut.
+  tavro::Outcome<const ChannelList&> CachedChannelList() const;
   // The catalogue's distinct group names, fetched first as GetChannelList does.
   tavro::Outcome<GroupList> GetGroupList();
 
@@ -69,6 +78,10 @@ public:
   // The same, with now given: the instant whose UTC date is today.
   tavro::Outcome<EpgEntryList> GetEpg(int channelId, long start, long end, long long now);
 
+  // The guide of each day as GetEpg gives it, asked all at once.
+  std::vector<tavro::Outcome<EpgEntryList>> GetEpgDays(int channelId,
+                                                       const std::vector<long>& days);
+
   // The channel's current stream address, or empty when the service gives none.
   tavro::Outcome<std::string> GetUrl(int channelId);
 
@@ -80,9 +93,14 @@ public:
   // is made (with a changed login or password).
   tavro::Outcome<std::string> CallApiFunction(const std::string& name, const ParamList& params);
 
-  // Whether a connection to the service, or to the proxy before it, can be opened now: None, or
-  // Unreachable. Sends nothing; costs one connect, bounded as every exchange's is.
+  // Whether a connection to the service, or to the proxy before it, can be opened now: None,
+  // Unreachable, or Stopped when the thread's stop flag cut it. Sends nothing; costs one
+  // connect, bounded as every exchange's is.
   static tavro::Failure Reach();
+
+  // The service is known to be out: the destruction sends no sign-out, which would only wait out
+  // its bound. Safe from any thread.
+  void SkipSignOut();
 
 private:
   // The cookies as they stand, how many sign-ins, failed ones too, have been made so far, and
@@ -116,33 +134,26 @@ private:
   CatalogueAnswer FetchChannelList();
   // Fetches and reads the catalogue aside, and publishes it whole once it holds a channel.
   CatalogueAnswer FillChannelList();
+  tavro::Outcome<const ChannelList&> CachedChannelList(tavro::Failure otherwise) const;
   // Signs in; None when a session cookie was stored.
   tavro::Failure Login(const std::string& login, const std::string& password);
   // Signs in again unless a sign-in was made since the expired request left with signInsSent,
   // or the service has refused one.
   void RenewSession(unsigned signInsSent);
   void Logout();
-  // The last response of one exchange: its body, its HTTP status (0 when none came), and why it
-  // brought no answer. The body is empty when it would pass the bounds' bytes or time.
-  struct HttpAnswer
-  {
-    std::string body;
-    long status = 0;
-    tavro::Failure failure = tavro::Failure::None;
-  };
-  // The answer, with its body dropped when it is past the bounds.
-  HttpAnswer FetchAnswer(const std::string& url, const ParamList& cookies,
-                         const tavro::AnswerBounds& bounds) const;
-  HttpAnswer SendHttpRequest(const std::string& url, const ParamList& cookies,
-                             const tavro::AnswerBounds& bounds) const;
-  // What CurlWriteData appends to, how far, and whether it had to stop there.
-  struct Download
-  {
-    std::string* body;
-    size_t maxBytes;
-    bool pastBounds = false;
-  };
-  static size_t CurlWriteData(void* buffer, size_t size, size_t nmemb, void* userp);
+  // The answers of one call's requests, asked at once: at most kExchangesAtOnce of the client's
+  // are in flight, whatever the threads, and the others wait for their turn. Each answer, within
+  // its bounds or emptied, goes to `take` with its request's index as it ends, on this thread.
+  using TakeAnswer = std::function<void(size_t, tavro::HttpAnswer&)>;
+  void FetchAnswers(const std::vector<std::string>& urls, const ParamList& cookies,
+                    const tavro::AnswerBounds& bounds, const TakeAnswer& take);
+  // CallApi for several requests of one function at once: each answer, parsed, goes to `read`
+  // with its request's index as it comes, and its tree goes after. The requests that met an
+  // expired session are asked once more, together, after the one sign-in that they need.
+  using ReadAnswer = std::function<void(size_t, Answer&)>;
+  void CallApiEach(const std::string& name, const std::vector<ParamList>& params,
+                   const ReadAnswer& read);
+  static constexpr size_t kExchangesAtOnce = 6;
 
   std::string m_login;
   std::string m_password;
@@ -159,9 +170,18 @@ private:
   // expiry wait on m_renewed for that one sign-in, which its own deadline bounds.
   bool m_renewing = false;
   std::condition_variable m_renewed;
+  // The connections kept between exchanges, and the count of those in flight.
+  std::unique_ptr<tavro::ConnectionPool> m_connections;
+  std::unique_ptr<tavro::ExchangeSlots> m_slots;
+  // Set by SkipSignOut.
+  std::atomic<bool> m_signOutSkipped{false};
   ChannelList m_channelList;
-  // Set once m_channelList is filled, after which it is read without a lock. The fill holds
-  // m_catalogueMutex through its exchange: every catalogue question needs the catalogue anyway.
+  // Set once m_channelList is filled, after which it is read without a lock.
   std::atomic<bool> m_catalogueFilled{false};
+  // Guards m_catalogueFetching and the publication of m_channelList; never held during an
+  // exchange. The threads that find the catalogue empty while one fetches wait on
+  // m_catalogueFetched for that fetch.
   std::mutex m_catalogueMutex;
+  bool m_catalogueFetching = false;
+  std::condition_variable m_catalogueFetched;
 };

@@ -1,6 +1,7 @@
-// The programme guide: one "epg" request per UTC date of the window, each cut to the window, and
-// the date before when the programme on air at the start may have begun on it. From today on, the
-// first date without programmes ends the window; a date gone by without any does not.
+// The programme guide: one "epg" request per UTC date of the window, all at once, each cut to the
+// window, and then the date before when the programme on air at the start may have begun on it.
+// The dates are joined in date order. From today on, the first date without programmes ends the
+// window; a date gone by without any does not.
 #include <algorithm>
 #include <ctime>
 #include <iterator>
@@ -50,17 +51,38 @@ bool Overlaps(const TavroEpgEntry& entry, long start, long end)
 
 tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long day)
 {
-  const std::string date = ServiceDate(day);
-  if (date.empty())
-    return {EpgEntryList()}; // a day that cannot be dated has no guide
-  const ParamList params{{"cid", std::to_string(channelId)}, {"day", date}};
-  const Answer answer = CallApi(tavro::api::kEpg, params);
-  if (!answer.parsed)
-    return {EpgEntryList(), answer.failure};
-  // A body is read whatever its status: the reason stands only for a date that gave nothing.
-  EpgEntryList programmes = tavro::ReadEpgDay(answer.root);
-  const tavro::Failure failure = programmes.empty() ? answer.failure : tavro::Failure::None;
-  return {std::move(programmes), failure};
+  return std::move(GetEpgDays(channelId, {day}).front());
+}
+
+std::vector<tavro::Outcome<EpgEntryList>> TavroTV::GetEpgDays(int channelId,
+                                                              const std::vector<long>& days)
+{
+  // A day that cannot be dated has no guide, and asks for nothing.
+  std::vector<tavro::Outcome<EpgEntryList>> guides(days.size());
+  std::vector<ParamList> params;
+  std::vector<size_t> asked;
+  for (size_t index = 0; index < days.size(); ++index)
+  {
+    const std::string date = ServiceDate(days[index]);
+    if (date.empty())
+      continue;
+    params.push_back({{"cid", std::to_string(channelId)}, {"day", date}});
+    asked.push_back(index);
+  }
+  CallApiEach(tavro::api::kEpg, params,
+              [&](size_t index, Answer& answer)
+              {
+                tavro::Outcome<EpgEntryList>& guide = guides[asked[index]];
+                guide.failure = answer.failure;
+                if (!answer.parsed)
+                  return;
+                // A body is read whatever its status: the reason stands only for a date that
+                // gave nothing.
+                guide.value = tavro::ReadEpgDay(answer.root);
+                if (!guide.value.empty())
+                  guide.failure = tavro::Failure::None;
+              });
+  return guides;
 }
 
 namespace
@@ -88,6 +110,59 @@ tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long start, long end
   return GetEpg(channelId, start, end, static_cast<long long>(std::time(nullptr)));
 }
 
+namespace
+{
+// What the window's dates gave, in date order, joined as the window's programmes.
+class WindowJoin
+{
+public:
+  WindowJoin(long start, long end) : m_start(start), m_end(end) {}
+
+  // The date before gives only what is still on air; it never ends the window.
+  void AddDateBefore(tavro::Outcome<EpgEntryList>& date)
+  {
+    m_failure = date.failure;
+    Keep(date.value);
+  }
+  // False once the window ends: at the first date that failed, or, from today on, that has no
+  // programmes. A date before today without any ends nothing.
+  bool AddDate(tavro::Outcome<EpgEntryList>& date, bool beforeToday)
+  {
+    const bool answered = date.failure == tavro::Failure::None;
+    if (m_failure == tavro::Failure::None)
+      m_failure = date.failure;
+    if (!answered || (date.value.empty() && !beforeToday))
+      return false;
+    Keep(date.value);
+    return true;
+  }
+  // Each date's programmes are kept as read and joined once at the end: the window is then one
+  // allocation of its exact length, not a list grown again and again across the dates.
+  tavro::Outcome<EpgEntryList> Window()
+  {
+    EpgEntryList window;
+    window.reserve(m_total);
+    for (EpgEntryList& programmes : m_days)
+      window.insert(window.end(), std::make_move_iterator(programmes.begin()),
+                    std::make_move_iterator(programmes.end()));
+    return {std::move(window), m_failure};
+  }
+
+private:
+  void Keep(EpgEntryList& programmes)
+  {
+    KeepOverlapping(programmes, m_start, m_end);
+    m_total += programmes.size();
+    m_days.push_back(std::move(programmes));
+  }
+
+  const long m_start, m_end;
+  std::vector<EpgEntryList> m_days;
+  size_t m_total = 0;
+  tavro::Failure m_failure = tavro::Failure::None;
+};
+} // namespace
+
 tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long start, long end, long long now)
 {
   if (end <= start)
@@ -95,11 +170,6 @@ tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long start, long end
   // A service may keep no guide of the dates gone by: a date before today that has none says
   // nothing of the dates after it, nor of the one before it.
   const long long today = DayOf(now);
-  // Each date's programmes are kept as read and joined once at the end: the window is then one
-  // allocation of its exact length, not a list grown again and again across the dates.
-  std::vector<EpgEntryList> days;
-  size_t total = 0;
-  tavro::Failure failure = tavro::Failure::None;
   // Every date from the start's through that of the window's last second: a window ending at
   // midnight needs nothing of the next date. Days run in 64 bits, as a 32-bit long overflows
   // near 2038. The first date is asked for by the start itself and each later one by its
@@ -110,39 +180,23 @@ tavro::Outcome<EpgEntryList> TavroTV::GetEpg(int channelId, long start, long end
   // for every date of it: the dates asked before today, or before the window's end, are the
   // last kPastDatesAsked of them, more than any service keeps or a media center shows.
   const long long first = std::max(startDay, std::min(today, last + 1) - kPastDatesAsked);
+  // Every date at once; what the first gave tells whether the date before is needed too.
+  std::vector<long> instants;
   for (long long day = first; day <= last; ++day)
+    instants.push_back(day == startDay ? start : static_cast<long>(day * kSecondsPerDay));
+  std::vector<tavro::Outcome<EpgEntryList>> dates = GetEpgDays(channelId, instants);
+  WindowJoin join(start, end);
+  const long long before = (startDay - 1) * kSecondsPerDay;
+  const tavro::Outcome<EpgEntryList>& startDate = dates.front();
+  if (first == startDay && startDate.failure == tavro::Failure::None &&
+      !(startDay < today && startDate.value.empty()) &&
+      MayBeginTheDateBefore(startDate.value, start) && before >= std::numeric_limits<long>::min())
   {
-    const long instant = day == startDay ? start : static_cast<long>(day * kSecondsPerDay);
-    tavro::Outcome<EpgEntryList> programmes = GetEpg(channelId, instant);
-    const bool answered = programmes.failure == tavro::Failure::None;
-    const bool noPastGuide = day < today && programmes.value.empty();
-    if (day == startDay && answered && !noPastGuide &&
-        MayBeginTheDateBefore(programmes.value, start))
-    {
-      // The date before gives only what is still on air; it never ends the window.
-      const long long before = (startDay - 1) * kSecondsPerDay;
-      if (before >= std::numeric_limits<long>::min())
-      {
-        tavro::Outcome<EpgEntryList> dateBefore = GetEpg(channelId, static_cast<long>(before));
-        failure = dateBefore.failure;
-        EpgEntryList& earlier = dateBefore.value;
-        KeepOverlapping(earlier, start, end);
-        total += earlier.size();
-        days.push_back(std::move(earlier));
-      }
-    }
-    if (failure == tavro::Failure::None)
-      failure = programmes.failure;
-    if (!answered || (programmes.value.empty() && !noPastGuide))
-      break;
-    KeepOverlapping(programmes.value, start, end);
-    total += programmes.value.size();
-    days.push_back(std::move(programmes.value));
+    tavro::Outcome<EpgEntryList> dateBefore = GetEpg(channelId, static_cast<long>(before));
+    join.AddDateBefore(dateBefore);
   }
-  EpgEntryList window;
-  window.reserve(total);
-  for (EpgEntryList& programmes : days)
-    window.insert(window.end(), std::make_move_iterator(programmes.begin()),
-                  std::make_move_iterator(programmes.end()));
-  return {std::move(window), failure};
+  for (size_t index = 0; index < dates.size(); ++index)
+    if (!join.AddDate(dates[index], first + static_cast<long long>(index) < today))
+      break;
+  return join.Window();
 }

@@ -54,7 +54,13 @@ const Answering kAnswerings[] = {
      [](auto& fake, auto& f) { fake.Script(f, R"({"error":{"code":12}})", 403); },
      Failure::ServiceError, Failure::HttpError},
     // A connection that the service took and then dropped is a broken answer, not an outage.
-    {"empty_reply", [](auto& fake, auto& f) { fake.ScriptFault(f, Fault::RefuseConnection); },
+    // On a fresh connection: a kept one that closes before any byte is asked again by libcurl.
+    {"empty_reply",
+     [](auto& fake, auto& f)
+     {
+       fake.CloseIdleConnections();
+       fake.ScriptFault(f, Fault::RefuseConnection);
+     },
      Failure::BrokeOff},
     {"reset_mid_body", [](auto& fake, auto& f) { fake.ScriptFault(f, Fault::ResetMidBody); },
      Failure::BrokeOff},

@@ -1,5 +1,6 @@
 // The programme guide handed to the host: every UTC date of the window, each day's programmes
 // that overlap it.
+#include <algorithm>
 #include <climits>
 #include <ctime>
 
@@ -95,12 +96,23 @@ protected:
     EXPECT_EQ(0, host.Guide(channel, start, end, records));
     return Titles(records);
   }
+  // The dates asked, in no order: a window's dates are asked at once.
   Names DaysAsked() const
   {
     Names days;
     for (const tavro_fake::Request& request : fake.Requests())
       days.push_back(request.Param("day"));
-    return days;
+    return Sorted(days);
+  }
+  static Names Sorted(Names names)
+  {
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The date's answer, whenever it is asked.
+  void ScriptDate(const std::string& date, const std::string& answer)
+  {
+    fake.Script("epg?day=" + date, answer);
   }
 };
 
@@ -145,46 +157,56 @@ TEST_F(GuideTest, TheProgrammeOnAirAtTheStartComesFromTheDateBeforeWhenItBeganTh
   struct Case
   {
     const char* what;
-    long long from, to;               // from kDay
-    std::vector<std::string> answers; // in the order asked
+    long long from, to;                                       // from kDay
+    std::vector<std::pair<std::string, std::string>> answers; // of each date
     Names titles, days;
   };
   const Case cases[] = {
       {"on air since the date before",
        900,
        2 * kHour,
-       {night, before},
+       {{kDates[0], night}, {kDateBefore, before}},
        {"Late", "Night"},
        {kDates[0], kDateBefore}},
       {"the start's date has no guide",
        900,
        kOneDay + kHour,
-       {none, before},
+       {{kDates[0], none}, {kDateBefore, before}, {kDates[1], next}},
        {"Late"},
-       {kDates[0], kDateBefore}},
+       {kDates[0], kDateBefore, kDates[1]}},
       {"an empty date before adds nothing and ends nothing",
        900,
        kOneDay + kHour,
-       {night, none, next},
+       {{kDates[0], night}, {kDateBefore, none}, {kDates[1], next}},
        {"Night", "Next"},
        {kDates[0], kDateBefore, kDates[1]}},
       {"a failed date before adds nothing and ends nothing",
        900,
        kOneDay + kHour,
-       {night, error, next},
+       {{kDates[0], night}, {kDateBefore, error}, {kDates[1], next}},
        {"Night", "Next"},
        {kDates[0], kDateBefore, kDates[1]}},
-      {"the first programme begins at the start", 1800, 2 * kHour, {night}, {"Night"}, {kDates[0]}},
-      {"the start's date fails", 900, kOneDay + kHour, {error}, {}, {kDates[0]}},
+      {"the first programme begins at the start",
+       1800,
+       2 * kHour,
+       {{kDates[0], night}},
+       {"Night"},
+       {kDates[0]}},
+      {"the start's date fails",
+       900,
+       kOneDay + kHour,
+       {{kDates[0], error}, {kDates[1], next}},
+       {},
+       {kDates[0], kDates[1]}},
   };
   for (const Case& c : cases)
   {
     fake.ClearRequests();
     fake.ClearScripts();
-    for (const std::string& answer : c.answers)
-      fake.Script("epg", answer);
+    for (const auto& [date, answer] : c.answers)
+      ScriptDate(date, answer);
     EXPECT_EQ(c.titles, Guide(7, kDay + c.from, kDay + c.to)) << c.what;
-    EXPECT_EQ(c.days, DaysAsked()) << c.what;
+    EXPECT_EQ(Sorted(c.days), DaysAsked()) << c.what;
   }
 }
 
@@ -268,7 +290,7 @@ TEST_F(GuideTest, AWindowAsksForEveryUtcDateItTouches)
     {
       fake.ClearRequests();
       Guide(7, kDay + c.from, kDay + c.to);
-      EXPECT_EQ(c.days, DaysAsked()) << zone << " " << c.from << " to " << c.to;
+      EXPECT_EQ(Sorted(c.days), DaysAsked()) << zone << " " << c.from << " to " << c.to;
     }
   }
 }
@@ -285,32 +307,34 @@ TEST_F(GuideTest, AWindowOfDaysJoinsTheirPiecesWithIdsByPosition)
     for (int d = 0; d < 4; ++d)
     {
       const long long day = kDay + d * kOneDay;
-      fake.Script("epg", DayAnswer({{titles[d][0], day + 9 * kHour, day + 11 * kHour},
-                                    {titles[d][1], day + 11 * kHour, day + kOneDay + 9 * kHour}}));
+      ScriptDate(kDates[d],
+                 DayAnswer({{titles[d][0], day + 9 * kHour, day + 11 * kHour},
+                            {titles[d][1], day + 11 * kHour, day + kOneDay + 9 * kHour}}));
     }
     std::vector<EpgRecord> records;
     ASSERT_EQ(0, host.Guide(40, kDay + 10 * kHour, kDay + 3 * kOneDay + 10 * kHour, records));
     EXPECT_EQ((Names{"a0", "b0", "a1", "b1", "a2", "b2", "a3"}), Titles(records)) << zone;
     for (unsigned i = 0; i < records.size(); ++i)
       EXPECT_EQ(40u + i, records[i].broadcastId) << zone;
-    EXPECT_EQ((Names{kDates[0], kDates[1], kDates[2], kDates[3]}), DaysAsked()) << zone;
+    EXPECT_EQ(Sorted({kDates[0], kDates[1], kDates[2], kDates[3]}), DaysAsked()) << zone;
   }
 }
 
-// A date that gives nothing for the window goes on to the next; the first empty date ends it.
+// A date that gives nothing for the window goes on to the next; the first empty date ends it,
+// though the dates after it were asked with it.
 TEST_F(GuideTest, TheFirstEmptyDateEndsTheWindow)
 {
   for (const char* zone : kZones)
   {
     const LocalZone local(zone);
     fake.ClearRequests();
-    fake.Script("epg", DayAnswer({{"before", kDay + 8 * kHour, kDay + 9 * kHour}}));
-    fake.Script("epg", DayAnswer({{"second", kDay + kOneDay, kDay + kOneDay + kHour}}));
-    fake.Script("epg", R"({"epg":[]})");
-    fake.Script("epg", DayAnswer({{"fourth", kDay + 3 * kOneDay, kDay + 3 * kOneDay + kHour}}));
+    ScriptDate(kDates[0], DayAnswer({{"before", kDay + 8 * kHour, kDay + 9 * kHour}}));
+    ScriptDate(kDates[1], DayAnswer({{"second", kDay + kOneDay, kDay + kOneDay + kHour}}));
+    ScriptDate(kDates[2], R"({"epg":[]})");
+    ScriptDate(kDates[3], DayAnswer({{"fourth", kDay + 3 * kOneDay, kDay + 3 * kOneDay + kHour}}));
     EXPECT_EQ((Names{"second"}), Guide(7, kDay + 10 * kHour, kDay + 3 * kOneDay + 10 * kHour))
         << zone;
-    EXPECT_EQ((Names{kDates[0], kDates[1], kDates[2]}), DaysAsked()) << zone;
+    EXPECT_EQ(Sorted({kDates[0], kDates[1], kDates[2], kDates[3]}), DaysAsked()) << zone;
     fake.ClearScripts();
   }
 }
@@ -321,11 +345,11 @@ TEST_F(GuideTest, AWindowFromYesterdayGoesOnPastADateGoneByWithoutAGuide)
 {
   const long long today = kDay - kOneDay;
   const long long yesterday = today - kOneDay;
-  fake.Script("epg", R"({"epg":[]})");
-  fake.Script("epg", DayAnswer({{"today", today + 13 * kHour, today + 14 * kHour}}));
-  fake.Script("epg", DayAnswer({{"tomorrow", kDay + kHour, kDay + 2 * kHour}}));
+  ScriptDate(test_support::ServiceDate(yesterday), R"({"epg":[]})");
+  ScriptDate(kDateBefore, DayAnswer({{"today", today + 13 * kHour, today + 14 * kHour}}));
+  ScriptDate(kDates[0], DayAnswer({{"tomorrow", kDay + kHour, kDay + 2 * kHour}}));
   EXPECT_EQ((Names{"today", "tomorrow"}), Guide(7, yesterday + 12 * kHour, kDay + 12 * kHour));
-  EXPECT_EQ((Names{test_support::ServiceDate(yesterday), kDateBefore, kDates[0]}), DaysAsked());
+  EXPECT_EQ(Sorted({test_support::ServiceDate(yesterday), kDateBefore, kDates[0]}), DaysAsked());
 }
 
 TEST_F(GuideTest, AnEmptyWindowAsksNothing)
@@ -355,9 +379,9 @@ TEST_F(GuideTest, ProgrammesOfOddShapesAreHandedOverAsFarAsTheyGo)
 TEST_F(GuideTest, TheDayLoopEndsAtTheEndOf32BitTime)
 {
   constexpr long long kLastMidnight = 2147472000; // 19 January 2038, 00:00 UTC
-  fake.Script("epg",
-              DayAnswer({{"Eve", kLastMidnight - kOneDay + 20 * kHour, kLastMidnight + kHour}}));
-  fake.Script("epg", DayAnswer({{"Last", kLastMidnight + kHour, 2147483647}}));
+  ScriptDate("180138",
+             DayAnswer({{"Eve", kLastMidnight - kOneDay + 20 * kHour, kLastMidnight + kHour}}));
+  ScriptDate("190138", DayAnswer({{"Last", kLastMidnight + kHour, 2147483647}}));
   EXPECT_EQ((Names{"Eve", "Last"}), Guide(7, kLastMidnight - kHour, 2147483647));
   EXPECT_EQ((Names{"180138", "190138"}), DaysAsked());
 }

@@ -1,8 +1,10 @@
 // The guide of a window that begins before today, as Kodi's does (it begins yesterday), from a
 // service that may keep no guide of the dates gone by: the client with now fixed.
 #include <memory>
+#include <set>
 
 #include "TavroTV.h"
+#include "guide_days.h"
 #include "service_fixture.h"
 
 namespace
@@ -25,6 +27,12 @@ std::string Morning(const char* title, int days)
          std::to_string(start) + R"(,"ut_end":)" + std::to_string(start + kHour) + "}]}";
 }
 
+// The service's date of the window's date-th date, the window beginning `from` days from now.
+std::string Date(int from, size_t date)
+{
+  return test_support::ServiceDate(kNow + (from + static_cast<long long>(date)) * kDay);
+}
+
 class GuideWindowTest : public ServiceTest
 {
 protected:
@@ -35,12 +43,13 @@ protected:
     ASSERT_NE(signIn.value, nullptr);
   }
 
-  Names DaysAsked() const
+  // The dates asked, in no order: a window's dates are asked at once.
+  std::set<std::string> DaysAsked() const
   {
-    Names days;
+    std::set<std::string> days;
     for (const tavro_fake::Request& request : fake.Requests())
       if (request.function == "epg")
-        days.push_back(request.Param("day"));
+        days.insert(request.Param("day"));
     return days;
   }
 
@@ -55,8 +64,9 @@ TEST_F(GuideWindowTest, ADateGoneByWithoutAGuideEndsNothing)
   {
     const char* what;
     int from, to;                     // days from now
-    std::vector<std::string> answers; // in the order asked
-    Names titles, days;
+    std::vector<std::string> answers; // of its dates in order, the others none
+    Names titles;
+    std::set<std::string> days;
     tavro::Failure failure = tavro::Failure::None;
   } cases[] = {
       {"Kodi's window, no guide of yesterday",
@@ -71,27 +81,33 @@ TEST_F(GuideWindowTest, ADateGoneByWithoutAGuideEndsNothing)
        {kNone, kNone, Morning("today", 0), Morning("tomorrow", 1)},
        {"today", "tomorrow"},
        {"030314", "040314", "050314", "060314"}},
-      {"no guide of today ends the window", -1, 2, {kNone, kNone}, {}, {"040314", "050314"}},
+      {"no guide of today ends the window",
+       -1,
+       2,
+       {kNone, kNone},
+       {},
+       {"040314", "050314", "060314", "070314"}},
       {"no guide of tomorrow ends the window",
        -1,
        2,
        {Morning("yesterday", -1), Morning("today", 0), kNone},
        {"today"},
-       {"040314", "050314", "060314"}},
+       {"040314", "050314", "060314", "070314"}},
       {"a date gone by that fails ends the window with its reason",
        -1,
        2,
        {kError},
        {},
-       {"040314"},
+       {"040314", "050314", "060314", "070314"},
        tavro::Failure::ServiceError},
   };
   for (const auto& c : cases)
   {
     fake.ClearRequests();
     fake.ClearScripts();
-    for (const std::string& answer : c.answers)
-      fake.Script("epg", answer);
+    for (size_t date = 0; date < c.answers.size(); ++date)
+      fake.Script("epg?day=" + Date(c.from, date), c.answers[date]);
+    fake.ScriptAlways("epg", kNone);
     const tavro::Outcome<EpgEntryList> guide = signIn.value->GetEpg(
         7, static_cast<long>(kNow + c.from * kDay), static_cast<long>(kNow + c.to * kDay), kNow);
     Names titles;
@@ -107,9 +123,9 @@ TEST_F(GuideWindowTest, AWindowFromLongAgoAsksForTheLastMonthGoneByAlone)
 {
   fake.ClearRequests();
   signIn.value->GetEpg(7, static_cast<long>(kNow - 1000 * kDay), static_cast<long>(kNow), kNow);
-  const Names days = DaysAsked();
-  ASSERT_FALSE(days.empty());
-  EXPECT_EQ("020214", days.front()); // 31 dates before 5 March 2014
+  const std::set<std::string> days = DaysAsked();
+  EXPECT_EQ(days.count("020214"), 1u); // 31 dates before 5 March 2014
+  EXPECT_EQ(days.count("010214"), 0u);
   EXPECT_LE(days.size(), 32u);
 }
 } // namespace

@@ -29,18 +29,15 @@ bool HasLine(const std::string& text, const std::string& start)
 }
 
 // The epg requests that the span asks for: each channel's UTC dates from that of the start
-// through that of the span's last second, until a date has no guide.
-int EpgRequests(const std::set<int>& channels, long long now, long long span, long long anchor)
+// through that of the span's last second, all at once (a date without guide ends the channel's
+// guide there, but the dates after it were asked with it).
+int EpgRequests(const std::set<int>& channels, long long now, long long span)
 {
   constexpr long long kDay = 86400;
   int requests = 0;
-  for (const int cid : channels)
+  for (size_t channel = 0; channel < channels.size(); ++channel)
     for (long long day = now / kDay; day <= (now + span - 1) / kDay; ++day)
-    {
       ++requests;
-      if (tavro_fake::BuiltInGuideDay(cid, day * kDay, anchor).empty())
-        break;
-    }
   return requests;
 }
 
@@ -96,18 +93,16 @@ TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
   EXPECT_EQ(counts.at("get_url"), 1);
   EXPECT_EQ(counts.at("logout"), 1);
   // A run across midnight UTC asks for the dates of either end.
-  const std::set<int> expected = {EpgRequests(ids, before, kSpan, anchor),
-                                  EpgRequests(ids, after, kSpan, anchor)};
+  const std::set<int> expected = {EpgRequests(ids, before, kSpan), EpgRequests(ids, after, kSpan)};
   EXPECT_EQ(expected.count(counts.at("epg")), 1u) << counts.at("epg");
-  // The missing day ends that channel's guide early: its date and the empty one after it.
+  // The missing day's channel is asked for every date of the span as the others are.
   int missingDayRequests = 0;
   const std::string missing = "epg cid=" + std::to_string(tavro_fake::kMissingDayChannel) + " ";
   for (const std::string& line : e2e::Lines(log))
     missingDayRequests += line.rfind(missing, 0) == 0 ? 1 : 0;
-  // Across midnight UTC the session may start on the missing day itself: then one request.
   const std::set<int> missingExpected = {
-      EpgRequests({tavro_fake::kMissingDayChannel}, before, kSpan, anchor),
-      EpgRequests({tavro_fake::kMissingDayChannel}, after, kSpan, anchor)};
+      EpgRequests({tavro_fake::kMissingDayChannel}, before, kSpan),
+      EpgRequests({tavro_fake::kMissingDayChannel}, after, kSpan)};
   EXPECT_EQ(missingExpected.count(missingDayRequests), 1u) << log;
 }
 

@@ -120,7 +120,11 @@ TEST_F(Endurance, ManyMixedCallsInOneSessionLeaveNothingOpen)
       break;
     default:
       if (broken)
+      {
+        // On a fresh connection, where a close without reply is not asked again.
+        fake.CloseIdleConnections();
         fake.ScriptFault("get_url", faults[call % std::size(faults)]);
+      }
       ASSERT_EQ(!broken, host.Stream(channel).has_value()) << call;
     }
   }

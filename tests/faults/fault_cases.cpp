@@ -25,6 +25,12 @@ template <Fault fault> void Once(FakeService& fake, const std::string& function)
   fake.ScriptFault(function, fault);
 }
 
+void ClosedOnAFreshConnection(FakeService& fake, const std::string& function)
+{
+  fake.CloseIdleConnections();
+  fake.ScriptFault(function, Fault::RefuseConnection);
+}
+
 void Body(FakeService& fake, const std::string& function, const std::string& body)
 {
   fake.Script(function, body);
@@ -78,7 +84,9 @@ const std::vector<FaultCase>& FaultCases()
        [](FakeService&, const std::string&)
        { test_support::RouteRequestsToPort(FakeService::UnansweredLoopbackPort()); },
        0},
-      {"closed_without_reply", Once<Fault::RefuseConnection>, 1},
+      // On a fresh connection: libcurl asks once more on a fresh one when a kept connection
+      // closes before any byte of its answer, as a connection closed while idle does.
+      {"closed_without_reply", ClosedOnAFreshConnection, 1},
       {"reset_mid_body", Once<Fault::ResetMidBody>, 1},
       {"truncated_json",
        [](FakeService& fake, const std::string& function)
