@@ -2,45 +2,46 @@
 // them.
 #include "kept_connections.h"
 
-#include "socket_stream.h"
-
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace tavro_fake
 {
 namespace
 {
-constexpr int kWorkerThreads = 64;
-constexpr int kMaxRequests = 1000; // on one connection, as common web servers allow
-constexpr int kReadTimeoutMs = 2000;
-constexpr int kWriteTimeoutMs = 5000;
 constexpr int kFirstRequestMs = 1000; // the least wait for a new connection's first request
-constexpr int kWaitSliceMs = 10;      // how soon a stop or CloseIdle ends an idle wait
 
 thread_local int t_socket = -1;
 thread_local int t_connection = -1;
 thread_local bool t_end = false;
 
-// The thread's connection while it serves one.
-struct Serving
+// A connection in the book, and the thread's connection while it serves it.
+class BookedConnection : public tavro_kept::KeptServer::Connection
 {
-  Serving(int socket, int id)
+public:
+  BookedConnection(ConnectionBook& book, int socket) : m_book(book), m_id(book.Open(socket))
   {
     t_socket = socket;
-    t_connection = id;
+    t_connection = m_id;
     t_end = false;
   }
-  ~Serving()
+  ~BookedConnection() override
   {
+    m_book.Close(m_id);
     t_socket = -1;
     t_connection = -1;
   }
+  bool AwaitRequest(const SocketStream& stream, const std::function<bool()>& stopping) override
+  {
+    return m_book.AwaitRequest(m_id, stream, stopping);
+  }
+  void Answered() override { m_book.RequestDone(m_id); }
+  bool Ends() const override { return t_end; }
+
+private:
+  ConnectionBook& m_book;
+  const int m_id;
 };
 } // namespace
 
@@ -132,22 +133,17 @@ bool ConnectionBook::AwaitRequest(int id, const SocketStream& stream,
     first = connection.served == 0;
     connection.idle = !first;
   }
-  const auto start = std::chrono::steady_clock::now();
-  for (;;)
-  {
-    const int ready = WaitReadable(socket, kWaitSliceMs);
-    const int limit = first ? std::max(IdleTimeout(), kFirstRequestMs) : IdleTimeout();
-    const bool late = std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(limit);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Connection& connection = At(id);
-    if (connection.closed)
-      return false;
-    if (ready != 0 || late || stopping())
-    {
-      connection.idle = false;
-      return ready > 0;
-    }
-  }
+  const int limit = first ? std::max(IdleTimeout(), kFirstRequestMs) : IdleTimeout();
+  const bool came = tavro_kept::AwaitBytes(socket, limit,
+                                           [&]
+                                           {
+                                             std::lock_guard<std::mutex> lock(m_mutex);
+                                             return At(id).closed || stopping();
+                                           });
+  std::lock_guard<std::mutex> lock(m_mutex);
+  Connection& connection = At(id);
+  connection.idle = false;
+  return came && !connection.closed;
 }
 
 void ConnectionBook::RequestBegun(int id)
@@ -182,12 +178,9 @@ void ConnectionBook::Close(int id)
   m_changed.notify_all();
 }
 
-KeptServer::KeptServer(ConnectionBook& book) : m_book(book)
+KeptServer::KeptServer(ConnectionBook& book) : tavro_kept::KeptServer(Limits()), m_book(book)
 {
-  new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-  set_read_timeout(kReadTimeoutMs / 1000);
   // What the Keep-Alive header of each answer says.
-  set_keep_alive_max_count(kMaxRequests);
   set_keep_alive_timeout((book.IdleTimeout() + 999) / 1000);
   set_pre_routing_handler(
       [this](const httplib::Request&, httplib::Response&)
@@ -197,33 +190,9 @@ KeptServer::KeptServer(ConnectionBook& book) : m_book(book)
       });
 }
 
-// The server library's own loop over a connection's requests, with waits between them that a
-// stop and CloseIdle end at once, and the counts.
-bool KeptServer::process_and_close_socket(socket_t socket)
+std::unique_ptr<tavro_kept::KeptServer::Connection> KeptServer::Open(int socket)
 {
-  // An answer's head and body go out in separate writes; without this the body of each answer
-  // but a connection's first would wait for the client's delayed acknowledgement.
-  const int yes = 1;
-  setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-  const int id = m_book.Open(socket);
-  const Serving serving(socket, id);
-  SocketStream stream(socket, kReadTimeoutMs, kWriteTimeoutMs,
-                      [this, id] { m_book.RequestDone(id); });
-  const auto stopping = [this] { return svr_sock_ == INVALID_SOCKET; };
-  bool served = true;
-  for (int requests = 0; served && requests < kMaxRequests; ++requests)
-  {
-    if (!m_book.AwaitRequest(id, stream, stopping))
-      break;
-    bool closed = false;
-    served = process_request(stream, requests + 1 == kMaxRequests || stopping(), closed, nullptr);
-    m_book.RequestDone(id);
-    served = served && !closed && !t_end;
-  }
-  m_book.Close(id);
-  shutdown(socket, SHUT_RDWR);
-  close(socket);
-  return served;
+  return std::make_unique<BookedConnection>(m_book, socket);
 }
 
 std::string ConnectionsLine(const ConnectionCounts& counts)

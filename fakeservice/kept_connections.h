@@ -3,8 +3,7 @@
 #pragma once
 
 #include "fake_service.h"
-
-#include <httplib.h>
+#include "kept_server.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -14,7 +13,7 @@
 
 namespace tavro_fake
 {
-class SocketStream;
+using tavro_kept::SocketStream;
 
 // The connections of one service, across its restarts. Thread-safe.
 class ConnectionBook
@@ -62,13 +61,13 @@ private:
 
 // The server of the fake and of its replay: many requests on each connection, a worker thread
 // for each of up to 64 connections at once, and a stop that ends idle connections at once.
-class KeptServer : public httplib::Server
+class KeptServer : public tavro_kept::KeptServer
 {
 public:
   explicit KeptServer(ConnectionBook& book);
 
 private:
-  bool process_and_close_socket(socket_t socket) override;
+  std::unique_ptr<Connection> Open(int socket) override;
   ConnectionBook& m_book;
 };
 

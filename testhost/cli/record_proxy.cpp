@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "api_bounds.h"
+#include "kept_server.h"
 #include "recording_dir.h"
 #include "redaction.h"
 #include "sign_in.h"
@@ -42,6 +43,10 @@ constexpr long kLowSpeedSeconds = TAVRO_LOW_SPEED_TIME;
 constexpr long kConnectSeconds =
     std::max(1L, std::min<long>(TAVRO_CONNECT_TIMEOUT, TAVRO_LOW_SPEED_TIME - 1));
 const char* const kProxyUser = "pvr-host";
+// The add-on's connections to the proxy are kept as a web server keeps them: many requests each,
+// and closed once idle this long (a stop ends the wait at once).
+constexpr int kIdleMs = 5000;
+constexpr tavro_kept::KeptServer::Limits kServing{64, 1000, 5000, 5000};
 
 // A token that no other local process can guess: the add-on alone learns it, from http_proxy.
 std::string NewToken()
@@ -131,6 +136,86 @@ int GiveUpOnStop(void* stopping, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
   return static_cast<std::atomic<bool>*>(stopping)->load() ? 1 : 0;
 }
+
+// Called once a connection upstream is open (or a kept one taken up), just before the request.
+int NoteConnected(void* connected, char*, char*, int, int)
+{
+  *static_cast<bool*>(connected) = true;
+  return CURL_PREREQFUNC_OK;
+}
+
+// The upstream handle of one of the add-on's connections to the proxy: its connection cache keeps
+// the connection upstream for the next request that comes on the same connection, so that the
+// service sees the add-on's own connections. Cleaned up, and its connection closed, when the
+// add-on's connection ends.
+class Upstream : public tavro_kept::KeptServer::Connection
+{
+public:
+  Upstream();
+  ~Upstream() override;
+  bool AwaitRequest(const tavro_kept::SocketStream& stream,
+                    const std::function<bool()>& stopping) override;
+  // The handle for the next exchange, its options as new; null when libcurl has none.
+  CURL* Handle();
+  // After an exchange that failed or was cut: the next one opens a connection of its own.
+  void Drop();
+  static Upstream* Current(); // the one whose request this thread serves
+
+private:
+  CURL* m_curl = nullptr;
+};
+
+thread_local Upstream* t_upstream = nullptr;
+
+Upstream::Upstream()
+{
+  t_upstream = this;
+}
+
+Upstream::~Upstream()
+{
+  Drop();
+  t_upstream = nullptr;
+}
+
+bool Upstream::AwaitRequest(const tavro_kept::SocketStream& stream,
+                            const std::function<bool()>& stopping)
+{
+  return stream.HasBuffered() || tavro_kept::AwaitBytes(stream.socket(), kIdleMs, stopping);
+}
+
+CURL* Upstream::Handle()
+{
+  if (m_curl != nullptr)
+    curl_easy_reset(m_curl); // the options go; the kept connection stays
+  else
+    m_curl = curl_easy_init();
+  return m_curl;
+}
+
+void Upstream::Drop()
+{
+  if (m_curl != nullptr)
+    curl_easy_cleanup(m_curl);
+  m_curl = nullptr;
+}
+
+Upstream* Upstream::Current()
+{
+  return t_upstream;
+}
+
+class ProxyServer : public tavro_kept::KeptServer
+{
+public:
+  ProxyServer() : tavro_kept::KeptServer(kServing)
+  {
+    set_keep_alive_timeout(kIdleMs / 1000); // what the Keep-Alive header of each answer says
+  }
+
+private:
+  std::unique_ptr<Connection> Open(int) override { return std::make_unique<Upstream>(); }
+};
 } // namespace
 
 struct RecordingProxy::Impl
@@ -140,7 +225,7 @@ struct RecordingProxy::Impl
   std::string upstream;      // the proxy the add-on would have used; empty: none
   std::optional<std::string> noProxy;
   std::optional<std::string> savedProxy, savedNoProxy, savedNoProxyUpper;
-  httplib::Server server;
+  ProxyServer server;
   std::thread thread;
   std::atomic<bool> listenReturned{false};
   int port = 0;
@@ -156,6 +241,7 @@ struct RecordingProxy::Impl
 
   void Handle(const httplib::Request& in, httplib::Response& out);
   CURLcode Forward(const std::string& url, Exchange& raw, bool& connected);
+  CURLcode Transfer(CURL* curl, const std::string& url, Exchange& raw, bool& connected);
   void Keep(const Exchange& raw);
 };
 
@@ -230,16 +316,27 @@ void RecordingProxy::Impl::Keep(const Exchange& raw)
   }
 }
 
-// connected: a connection to the service (or the proxy before it) was opened.
+// On the upstream connection of the add-on's connection that the request came on; connected: a
+// connection to the service (or the proxy before it) was opened or taken up.
 CURLcode RecordingProxy::Impl::Forward(const std::string& url, Exchange& raw, bool& connected)
 {
-  CURL* curl = curl_easy_init();
+  Upstream* upstream = Upstream::Current();
+  CURL* curl = upstream != nullptr ? upstream->Handle() : nullptr;
   if (curl == nullptr)
   {
     raw.error = "libcurl could not start a transfer";
     connected = true; // the road is not to blame
     return CURLE_FAILED_INIT;
   }
+  const CURLcode code = Transfer(curl, url, raw, connected);
+  if (code != CURLE_OK)
+    upstream->Drop();
+  return code;
+}
+
+CURLcode RecordingProxy::Impl::Transfer(CURL* curl, const std::string& url, Exchange& raw,
+                                        bool& connected)
+{
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http");
@@ -262,6 +359,8 @@ CURLcode RecordingProxy::Impl::Forward(const std::string& url, Exchange& raw, bo
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, GiveUpOnStop);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopping);
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, NoteConnected);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &connected);
   curl_slist* headers = nullptr;
   if (raw.cookie)
   {
@@ -274,16 +373,14 @@ CURLcode RecordingProxy::Impl::Forward(const std::string& url, Exchange& raw, bo
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   raw.status = static_cast<int>(status);
-  double connectTime = 0;
-  curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME, &connectTime);
-  connected = status != 0 || connectTime > 0;
+  // A kept connection found closed is followed by a fresh one, which may not open.
+  connected = status != 0 || (connected && code != CURLE_COULDNT_CONNECT);
   if (code == CURLE_WRITE_ERROR || code == CURLE_FILESIZE_EXCEEDED)
     raw.error = "the answer passed the " + std::to_string(kMaxAnswerBytes / tavro::kMiB) +
                 " MiB that the add-on reads at most";
   else if (code != CURLE_OK)
     raw.error = curl_easy_strerror(code);
   curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
   return code;
 }
 
@@ -301,8 +398,6 @@ RecordingProxy::RecordingProxy(std::string dir) : m_impl(std::make_unique<Impl>(
   impl.savedNoProxyUpper = Env("NO_PROXY");
   // Set up before any thread runs: the proxy's transfers start on the server's threads.
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  impl.server.set_keep_alive_max_count(1);
-  impl.server.set_read_timeout(5);
   impl.server.set_socket_options(ListenAlone);
   impl.server.Get(".*", [&impl](const httplib::Request& in, httplib::Response& out)
                   { impl.Handle(in, out); });

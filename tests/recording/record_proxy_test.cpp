@@ -1,6 +1,7 @@
 // pvr-host's recording proxy in this process, between libcurl and the fake service: requests
-// from many threads at once, each kept whole and numbered in arrival order, and what the client
-// gets is what the service sent, failures included.
+// from many threads at once, each kept whole and numbered in arrival order, what the client
+// gets is what the service sent, failures included, and the service sees the client's own
+// connections.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -11,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -29,6 +32,7 @@ namespace
 using tavro_fake::FakeService;
 using tavro_fake_test::ApiUrl;
 using tavro_fake_test::Get;
+using tavro_fake_test::KeptClient;
 using tavro_fake_test::Reply;
 using tavro_recording::Exchange;
 
@@ -185,6 +189,91 @@ Exchange Request(const std::string& functionAndQuery, const std::string& cookie)
   tavro_recording::ReadTarget("/v2.0/json/" + functionAndQuery, request);
   request.cookie = cookie;
   return request;
+}
+
+// A libcurl handle that keeps its connection to the proxy, as the add-on's do.
+tavro_fake_test::GetOptions ToTheProxy()
+{
+  tavro_fake_test::GetOptions options;
+  options.proxy = std::getenv("http_proxy");
+  return options;
+}
+
+const std::string kSignIn = ApiUrl("login?login=demo&pass=demo");
+
+// The requests that come on one connection to the proxy go on one connection upstream, and each
+// connection to the proxy has its own, however their requests interleave. The proxy stops while
+// the client still holds its connections open.
+TEST_F(RecordProxyTest, KeepsOneUpstreamConnectionForEachConnectionOfTheClient)
+{
+  std::unique_ptr<KeptClient> first, second;
+  {
+    pvrhost_cli::RecordingProxy proxy("");
+    first = std::make_unique<KeptClient>(ToTheProxy());
+    second = std::make_unique<KeptClient>(ToTheProxy());
+    for (KeptClient* client : {first.get(), second.get(), first.get(), second.get()})
+      EXPECT_NE(client->Get(kSignIn).body.find("\"sid\""), std::string::npos);
+  }
+  const tavro_fake::ConnectionCounts counts = fake.Connections();
+  EXPECT_EQ(counts.accepted, 2);
+  EXPECT_EQ(counts.requestsPerConnection, (std::vector<int>{2, 2}));
+}
+
+// Whatever ended the connection upstream, the service closing it while idle or an exchange that
+// failed or was cut, the next request on the same connection to the proxy is served whole on a
+// fresh one.
+TEST_F(RecordProxyTest, AnUpstreamConnectionThatEndedCostsTheNextRequestNothing)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(FakeService&, KeptClient&)> end;
+    std::vector<int> requestsPerConnection;
+  };
+  const auto faulty = [](tavro_fake::Fault fault)
+  {
+    return [fault](FakeService& service, KeptClient& client)
+    {
+      service.ScriptFault("channel_list", fault);
+      client.Get(ApiUrl("channel_list"));
+    };
+  };
+  const std::vector<Case> cases = {
+      {"closed while idle",
+       [](FakeService& service, KeptClient&) { service.CloseIdleConnections(); },
+       {1, 1}},
+      // libcurl asks once more, on a fresh connection, when a kept one closes with no answer.
+      {"closed with no answer", faulty(tavro_fake::Fault::RefuseConnection), {2, 2}},
+      {"cut mid-answer", faulty(tavro_fake::Fault::ResetMidBody), {2, 1}},
+      {"an answer past the bound",
+       [](FakeService& service, KeptClient& client)
+       {
+         service.Script("channel_list", std::string(8 * 1024 * 1024 + 1, ' ') + "{}");
+         client.Get(ApiUrl("channel_list"));
+       },
+       {2, 1}},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string dir = NewDir();
+    fake.ClearRequests();
+    {
+      pvrhost_cli::RecordingProxy proxy(dir);
+      KeptClient client(ToTheProxy());
+      ASSERT_EQ(client.Get(kSignIn).status, 200) << c.name;
+      c.end(fake, client);
+      const Reply next = client.Get(kSignIn);
+      EXPECT_EQ(next.status, 200) << c.name;
+      EXPECT_NE(next.body.find("\"sid\""), std::string::npos) << c.name << ": " << next.body;
+    }
+    const tavro_fake::ConnectionCounts counts = fake.Connections();
+    EXPECT_EQ(counts.accepted, static_cast<int>(c.requestsPerConnection.size())) << c.name;
+    EXPECT_EQ(counts.requestsPerConnection, c.requestsPerConnection) << c.name;
+    const std::vector<Exchange> exchanges = Recorded(dir);
+    ASSERT_FALSE(exchanges.empty()) << c.name;
+    EXPECT_EQ(exchanges.back().status, 200) << c.name;
+    EXPECT_EQ(exchanges.back().error, "") << c.name;
+  }
 }
 
 // A session that the service ended mid-recording, and its renewal: each session keeps a stand-in

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace tavro_fake
+namespace tavro_kept
 {
 // Reads are buffered, as the server library reads a request's head a byte at a time; the bytes
 // of a request that came behind the last one wait in the buffer. Reads and writes wait at most
@@ -59,4 +59,4 @@ private:
 // Waits up to `milliseconds` for the socket to become readable (or to fail): 1 ready, 0 not yet,
 // -1 on an error of the wait itself.
 int WaitReadable(int socket, int milliseconds);
-} // namespace tavro_fake
+} // namespace tavro_kept

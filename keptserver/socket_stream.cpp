@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace tavro_fake
+namespace tavro_kept
 {
 namespace
 {
@@ -159,4 +159,4 @@ void SocketStream::get_local_ip_and_port(std::string& ip, int& port) const
   if (getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) == 0)
     AddressOf(address, ip, port);
 }
-} // namespace tavro_fake
+} // namespace tavro_kept
