@@ -38,8 +38,9 @@ TavroTV::~TavroTV()
 {
   try
   {
-    // A client whose sign-in failed has no session to end.
-    if (!CurrentSession().cookies.empty())
+    // A client whose sign-in failed has no session to end, and a service known to be out would
+    // only make the sign-out wait out its bound.
+    if (!CurrentSession().cookies.empty() && !m_signOutSkipped.load())
       Logout();
   }
   catch (...)
@@ -98,6 +99,11 @@ void TavroTV::RenewSession(unsigned signInsSent)
     }
   } end{*this};
   Login(m_login, m_password);
+}
+
+void TavroTV::SkipSignOut()
+{
+  m_signOutSkipped.store(true);
 }
 
 void TavroTV::Logout()

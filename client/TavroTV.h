@@ -51,8 +51,12 @@ public:
 
   // The cached catalogue, fetched first while it is empty; valid until the object goes. Once
   // filled it never changes, so what it hands out stays valid as long as the object. Safe from
-  // several threads: those that find it empty together wait for one fetch.
+  // several threads: those that find it empty together wait for one fetch (no lock is held
+  // meanwhile).
   tavro::Outcome<const ChannelList&> GetChannelList();
+  // The cached catalogue without an exchange: empty with Failure::NotFetched until a fetch has
+  // filled it. For a front end that fetches only on a thread of its own, which it can cut.
+  tavro::Outcome<const ChannelList&> CachedChannelList() const;
   // The catalogue's distinct group names, fetched first as GetChannelList does.
   tavro::Outcome<GroupList> GetGroupList();
 
@@ -80,9 +84,14 @@ public:
   // is made (with a changed login or password).
   tavro::Outcome<std::string> CallApiFunction(const std::string& name, const ParamList& params);
 
-  // Whether a connection to the service, or to the proxy before it, can be opened now: None, or
-  // Unreachable. Sends nothing; costs one connect, bounded as every exchange's is.
+  // Whether a connection to the service, or to the proxy before it, can be opened now: None,
+  // Unreachable, or Stopped when the thread's stop flag cut it. Sends nothing; costs one
+  // connect, bounded as every exchange's is.
   static tavro::Failure Reach();
+
+  // The service is known to be out: the destruction sends no sign-out, which would only wait out
+  // its bound. Safe from any thread.
+  void SkipSignOut();
 
 private:
   // The cookies as they stand, how many sign-ins, failed ones too, have been made so far, and
@@ -116,6 +125,7 @@ private:
   CatalogueAnswer FetchChannelList();
   // Fetches and reads the catalogue aside, and publishes it whole once it holds a channel.
   CatalogueAnswer FillChannelList();
+  tavro::Outcome<const ChannelList&> CachedChannelList(tavro::Failure otherwise) const;
   // Signs in; None when a session cookie was stored.
   tavro::Failure Login(const std::string& login, const std::string& password);
   // Signs in again unless a sign-in was made since the expired request left with signInsSent,
@@ -159,9 +169,15 @@ private:
   // expiry wait on m_renewed for that one sign-in, which its own deadline bounds.
   bool m_renewing = false;
   std::condition_variable m_renewed;
+  // Set by SkipSignOut.
+  std::atomic<bool> m_signOutSkipped{false};
   ChannelList m_channelList;
-  // Set once m_channelList is filled, after which it is read without a lock. The fill holds
-  // m_catalogueMutex through its exchange: every catalogue question needs the catalogue anyway.
+  // Set once m_channelList is filled, after which it is read without a lock.
   std::atomic<bool> m_catalogueFilled{false};
+  // Guards m_catalogueFetching and the publication of m_channelList; never held during an
+  // exchange. The threads that find the catalogue empty while one fetches wait on
+  // m_catalogueFetched for that fetch.
   std::mutex m_catalogueMutex;
+  bool m_catalogueFetching = false;
+  std::condition_variable m_catalogueFetched;
 };

@@ -32,20 +32,25 @@ tavro::Outcome<const ChannelList&> TavroTV::GetChannelList()
 {
   if (m_catalogueFilled.load(std::memory_order_acquire))
     return {m_channelList};
-  CatalogueAnswer fetched;
-  {
-    const std::lock_guard<std::mutex> lock(m_catalogueMutex);
-    if (!m_catalogueFilled.load(std::memory_order_relaxed))
-      fetched = FillChannelList();
-  }
-  // Outside the lock: the sweep goes through every arena of the media center's process.
+  const CatalogueAnswer fetched = FillChannelList();
+  // Outside any lock: the sweep goes through every arena of the media center's process.
   if (fetched.answerBytes >= kLargeAnswerBytes)
     ReturnFreeMemory();
+  return CachedChannelList(fetched.failure);
+}
+
+tavro::Outcome<const ChannelList&> TavroTV::CachedChannelList() const
+{
+  return CachedChannelList(tavro::Failure::NotFetched);
+}
+
+tavro::Outcome<const ChannelList&> TavroTV::CachedChannelList(tavro::Failure otherwise) const
+{
   // An empty catalogue may be filled by another thread at any moment: it is never handed out.
   static const ChannelList none;
   if (m_catalogueFilled.load(std::memory_order_acquire))
     return {m_channelList};
-  return {none, fetched.failure};
+  return {none, otherwise};
 }
 
 TavroTV::CatalogueAnswer TavroTV::FetchChannelList()
@@ -58,11 +63,32 @@ TavroTV::CatalogueAnswer TavroTV::FetchChannelList()
   return CatalogueAnswer{tavro::ReadChannelList(answer.root), answerBytes, answer.failure};
 }
 
+// One thread fetches; the others that find the catalogue empty meanwhile wait for its fetch,
+// without a lock held, and fetch again themselves when it failed.
 TavroTV::CatalogueAnswer TavroTV::FillChannelList()
 {
+  {
+    std::unique_lock<std::mutex> lock(m_catalogueMutex);
+    m_catalogueFetched.wait(lock, [this] { return !m_catalogueFetching; });
+    if (m_catalogueFilled.load(std::memory_order_relaxed))
+      return CatalogueAnswer();
+    m_catalogueFetching = true;
+  }
+  // Whatever the fetch does, throw included, the threads that wait for it are let go after it.
+  struct FetchEnd
+  {
+    TavroTV& client;
+    ~FetchEnd()
+    {
+      const std::lock_guard<std::mutex> lock(client.m_catalogueMutex);
+      client.m_catalogueFetching = false;
+      client.m_catalogueFetched.notify_all();
+    }
+  } end{*this};
   CatalogueAnswer fetched = FetchChannelList();
   if (!fetched.channels.empty())
   {
+    const std::lock_guard<std::mutex> lock(m_catalogueMutex);
     m_channelList = std::move(fetched.channels);
     m_catalogueFilled.store(true, std::memory_order_release);
   }

@@ -115,16 +115,17 @@ bool NeverConnected(CURL* handle)
 // Why a transfer that libcurl ended with an error brought no answer: no connection was made (the
 // name of the service or of its proxy was not found, or no connection could be opened), or one
 // was made and then closed or reset before the whole answer came. The second is a broken answer,
-// not an outage: the service took the connection. A transfer cut by the thread's stop flag fails
-// as one that could not reach the service.
+// not an outage: the service took the connection. A transfer cut by the thread's stop flag says
+// nothing of the service.
 tavro::Failure TransferFailure(CURLcode result)
 {
   switch (result)
   {
+  case CURLE_ABORTED_BY_CALLBACK:
+    return tavro::Failure::Stopped;
   case CURLE_COULDNT_RESOLVE_PROXY:
   case CURLE_COULDNT_RESOLVE_HOST:
   case CURLE_COULDNT_CONNECT:
-  case CURLE_ABORTED_BY_CALLBACK:
   case CURLE_FAILED_INIT:
     return tavro::Failure::Unreachable;
   default:
@@ -154,7 +155,7 @@ TavroTV::HttpAnswer TavroTV::SendHttpRequest(const std::string& url, const Param
   Download download{&answer.body, bounds.bytes};
   const std::atomic<bool>* const stop = tavro::ThreadStop();
   if (stop != nullptr && stop->load())
-    return HttpAnswer{std::string(), 0, Failure::Unreachable};
+    return HttpAnswer{std::string(), 0, Failure::Stopped};
   CurlHandle handle(curl_easy_init());
   if (!handle)
     return HttpAnswer{std::string(), 0, Failure::Unreachable};
@@ -211,16 +212,20 @@ TavroTV::HttpAnswer TavroTV::SendHttpRequest(const std::string& url, const Param
 tavro::Failure TavroTV::Reach()
 {
   const std::atomic<bool>* const stop = tavro::ThreadStop();
+  if (stop != nullptr && stop->load())
+    return tavro::Failure::Stopped;
   CurlHandle handle(curl_easy_init());
-  if (!handle || (stop != nullptr && stop->load()))
+  if (!handle)
     return tavro::Failure::Unreachable;
   SetSafetyBounds(handle.get(), 0);
   EndTransferOnStop(handle.get(), stop);
   curl_easy_setopt(handle.get(), CURLOPT_URL, TAVRO_API_BASE_URL);
   curl_easy_setopt(handle.get(), CURLOPT_CONNECT_ONLY, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT, long{TAVRO_CONNECT_TIMEOUT});
-  return curl_easy_perform(handle.get()) == CURLE_OK ? tavro::Failure::None
-                                                     : tavro::Failure::Unreachable;
+  const CURLcode result = curl_easy_perform(handle.get());
+  if (result == CURLE_ABORTED_BY_CALLBACK)
+    return tavro::Failure::Stopped;
+  return result == CURLE_OK ? tavro::Failure::None : tavro::Failure::Unreachable;
 }
 
 // An answer past its bound is no answer: what arrived is dropped, its memory given back, and

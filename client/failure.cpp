@@ -27,6 +27,10 @@ const char* Describe(Failure failure)
     return "the service's answer did not come in time";
   case Failure::NoSession:
     return "the service's answer held no session that can be used";
+  case Failure::Stopped:
+    return "stopped";
+  case Failure::NotFetched:
+    return "the catalogue has not come yet";
   }
   return "the call failed";
 }

@@ -10,9 +10,8 @@ enum class Failure
   // object with a numeric code other than 11. Only a changed login or password can help.
   Refused,
   ServiceError, // it answered another call with its error object, e.g. no guide for a channel
-  // No connection: no name, none within its bound, or an exchange cut by the thread's stop flag.
-  Unreachable,
-  BrokeOff, // a connection was made, and it closed or was reset before the whole answer came
+  Unreachable,  // no connection: no name, or none within its bound
+  BrokeOff,     // a connection was made, and it closed or was reset before the whole answer came
   // An HTTP error status with no answer of the service's, a server error or "too many requests"
   // (5xx, 429) whatever its body, a sign-in's error status whatever its body, a redirect that
   // could not be followed, or too many.
@@ -23,6 +22,11 @@ enum class Failure
   // The sign-in's answer, with a success status, was the service's JSON and held no session
   // that can be sent back (none, an empty one, or one no cookie can carry), nor a refusal.
   NoSession,
+  // The exchange was cut by its thread's stop flag (StopScope), or not started once it was set:
+  // the front end is going, and nothing is known of the service.
+  Stopped,
+  // The catalogue has not been fetched yet, and the call that asked makes no exchange.
+  NotFetched,
 };
 
 // A few words for a log line, e.g. "the service could not be reached".

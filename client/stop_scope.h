@@ -8,8 +8,8 @@ namespace tavro
 // While a scope lasts, every exchange of the client on the thread that made it ends as soon as the
 // flag is set, whatever it is waiting for, and none starts once it is set: a front end's
 // background work is cut at once when the front end goes. Exchanges of other threads, a media
-// center's own calls among them, are not touched. A cut exchange fails as one that could not
-// reach the service. Scopes do not nest.
+// center's own calls among them, are not touched. A cut exchange fails with Failure::Stopped.
+// Scopes do not nest.
 class StopScope
 {
 public:

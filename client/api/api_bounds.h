@@ -33,12 +33,14 @@ constexpr std::size_t kMiB = 1024 * kKiB;
 // worst-answer row. Its time lets 5 MiB come at 64 KiB/s, a slow mobile link's.
 inline constexpr AnswerBounds kCatalogueBounds{8 * kMiB, 512 * kKiB, TAVRO_LONG_CALL_TIME};
 // A guide day of five-minute programmes is some 40 KiB and 3,000 values. The media center asks
-// for a week of days for every channel, one after the other.
-inline constexpr AnswerBounds kGuideDayBounds{1 * kMiB, 64 * kKiB, TAVRO_LONG_CALL_TIME};
-// A sign-in, a sign-out, a stream address and the service's error objects are a few members: the
-// time is the service's, not the link's. The media center's start-up and the player's tune wait
-// on them.
+// for it on a thread of its own, which its quit waits for: its time lets the 1 MiB come at
+// 64 KiB/s.
+inline constexpr AnswerBounds kGuideDayBounds{1 * kMiB, 64 * kKiB, TAVRO_GUIDE_CALL_TIME};
+// A sign-in, a stream address and the service's error objects are a few members: the time is the
+// service's, not the link's. The media center's start-up and the player's tune wait on them.
 inline constexpr AnswerBounds kSmallBounds{64 * kKiB, 4 * kKiB, TAVRO_SHORT_CALL_TIME};
+// The sign-out at the client's end is a courtesy to the service, which a quit waits for.
+inline constexpr AnswerBounds kSignOutBounds{64 * kKiB, 4 * kKiB, TAVRO_SIGN_OUT_TIME};
 
 // The most that any one answer may take: a hop of a redirect is known by its address alone,
 // which may name any function, so a proxy in between lets each request take this much.
@@ -54,7 +56,7 @@ constexpr AnswerBounds Widest(std::initializer_list<AnswerBounds> all)
   return widest;
 }
 inline constexpr AnswerBounds kLargestBounds =
-    Widest({kCatalogueBounds, kGuideDayBounds, kSmallBounds});
+    Widest({kCatalogueBounds, kGuideDayBounds, kSmallBounds, kSignOutBounds});
 
 // The bounds of the named API function's answers.
 inline const AnswerBounds& BoundsOf(std::string_view function)
@@ -63,6 +65,8 @@ inline const AnswerBounds& BoundsOf(std::string_view function)
     return kCatalogueBounds;
   if (function == api::kEpg)
     return kGuideDayBounds;
+  if (function == api::kLogout)
+    return kSignOutBounds;
   return kSmallBounds;
 }
 } // namespace tavro
