@@ -51,11 +51,23 @@ void PvrInstance::Report(ConnectionEvent event, tavro::Failure failure)
     break;
   case ConnectionEvent::CatalogueTried:
     // Kodi's calls that waited for it are answered; only one that had an error instead needs
-    // Kodi to fetch again, which would otherwise load every channel twice.
-    if (m_connection.CatalogueCallFailed())
+    // Kodi to fetch again, which would otherwise load every channel twice. A catalogue that
+    // failed is asked for again once it is back.
+    if (!m_catalogueFailing && m_connection.CatalogueCallFailed())
       AskChannelsAgain();
     break;
+  case ConnectionEvent::CatalogueFailed:
+    m_catalogueFailing = true;
+    if (m_lastCatalogue.exchange(failure) != failure)
+      kodi::Log(ADDON_LOG_WARNING,
+                "Tavro TV at %s gave no channels (%s); Kodi keeps those it has, and they are "
+                "asked for again",
+                host.c_str(),
+                failure == tavro::Failure::None ? "it has none" : tavro::Describe(failure));
+    break;
   case ConnectionEvent::Refused:
+    // The first sign-in's refusal, or a renewal's once the password changed on the service's
+    // site: told once, as nothing is sent again.
     kodi::Log(ADDON_LOG_ERROR,
               "Tavro TV at %s refused the sign-in; change the login or "
               "password in the add-on's settings",
@@ -85,6 +97,8 @@ void PvrInstance::Report(ConnectionEvent event, tavro::Failure failure)
     AskGuidesAgain();
     break;
   case ConnectionEvent::CatalogueBack:
+    m_catalogueFailing = false;
+    m_lastCatalogue = tavro::Failure::None;
     kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s gives its channels again", host.c_str());
     m_connection.CatalogueCallFailed(); // Kodi fetches again whatever it was told
     AskChannelsAgain();
@@ -111,15 +125,23 @@ void PvrInstance::AskGuidesAgain()
     TriggerEpgUpdate(static_cast<unsigned int>(channelUid));
 }
 
-void PvrInstance::NoteChange(tavro::Failure failure)
+void PvrInstance::LogChange(AnswerLog& answers, tavro::Failure failure)
 {
+  if (failure == tavro::Failure::Stopped || answers.last.exchange(failure) == failure)
+    return;
   const std::string host = tavro::ApiHost();
   if (failure == tavro::Failure::None)
-  {
-    kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s answers again", host.c_str());
-    return;
-  }
-  kodi::Log(ADDON_LOG_WARNING, "Tavro TV at %s: %s", host.c_str(), tavro::Describe(failure));
+    kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s answers %s again", host.c_str(), answers.call);
+  else
+    kodi::Log(ADDON_LOG_WARNING, "Tavro TV at %s, %s: %s", host.c_str(), answers.call,
+              tavro::Describe(failure));
+}
+
+// The system slept: the network may be back only now, and the waits of the tries are long.
+PVR_ERROR PvrInstance::OnSystemWake()
+{
+  m_connection.Wake();
+  return PVR_ERROR_NO_ERROR;
 }
 
 PVR_ERROR PvrInstance::GetCapabilities(kodi::addon::PVRCapabilities& capabilities)
@@ -169,7 +191,10 @@ PvrInstance::GetChannelStreamProperties(const kodi::addon::PVRChannel& channel,
       [&](TavroTV& client)
       {
         const unsigned int channelUid = channel.GetUniqueId();
-        const std::string url = Noted(client.GetUrl(static_cast<int>(channelUid)));
+        const tavro::Outcome<std::string> address = client.GetUrl(static_cast<int>(channelUid));
+        LogChange(m_streamAnswers, address.failure);
+        m_connection.Note(address.failure);
+        const std::string& url = address.value;
         if (url.empty())
           return PVR_ERROR_SERVER_ERROR;
         if (url.size() >= kStreamValueField)
