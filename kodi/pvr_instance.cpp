@@ -46,7 +46,7 @@ void PvrInstance::Report(ConnectionEvent event, tavro::Failure failure)
   {
   case ConnectionEvent::SignedIn:
     kodi::Log(ADDON_LOG_INFO, "Signed in to Tavro TV at %s", host.c_str());
-    ConnectionStateChange(host, PVR_CONNECTION_STATE_CONNECTED, "");
+    TellState(PVR_CONNECTION_STATE_CONNECTED);
     AskGuidesAgain();
     break;
   case ConnectionEvent::CatalogueTried:
@@ -73,25 +73,25 @@ void PvrInstance::Report(ConnectionEvent event, tavro::Failure failure)
               "password in the add-on's settings",
               host.c_str());
     kodi::QueueNotification(QUEUE_ERROR, "", tavro_frontend::kLoginFailed);
-    ConnectionStateChange(host, PVR_CONNECTION_STATE_ACCESS_DENIED, "");
+    TellState(PVR_CONNECTION_STATE_ACCESS_DENIED);
     break;
   case ConnectionEvent::NotSignedIn:
     if (m_lastSignIn.exchange(failure) != failure)
     {
       kodi::Log(ADDON_LOG_WARNING, "Tavro TV at %s: %s at sign-in; trying again", host.c_str(),
                 tavro::Describe(failure));
-      ConnectionStateChange(host, PVR_CONNECTION_STATE_SERVER_UNREACHABLE, "");
+      TellState(PVR_CONNECTION_STATE_SERVER_UNREACHABLE);
     }
     break;
   case ConnectionEvent::ServiceOut:
     kodi::Log(ADDON_LOG_WARNING,
               "Tavro TV at %s cannot be reached; requests fail at once until it can again",
               host.c_str());
-    ConnectionStateChange(host, PVR_CONNECTION_STATE_SERVER_UNREACHABLE, "");
+    TellState(PVR_CONNECTION_STATE_SERVER_UNREACHABLE);
     break;
   case ConnectionEvent::ServiceBack:
     kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s can be reached again", host.c_str());
-    ConnectionStateChange(host, PVR_CONNECTION_STATE_CONNECTED, "");
+    TellState(PVR_CONNECTION_STATE_CONNECTED);
     if (m_connection.CatalogueCallFailed())
       AskChannelsAgain();
     AskGuidesAgain();
@@ -105,6 +105,16 @@ void PvrInstance::Report(ConnectionEvent event, tavro::Failure failure)
     AskGuidesAgain();
     break;
   }
+}
+
+// Kodi shows its own notification for each state and logs none: the debug log tells it.
+void PvrInstance::TellState(PVR_CONNECTION_STATE state)
+{
+  const char* const name = state == PVR_CONNECTION_STATE_CONNECTED       ? "connected"
+                           : state == PVR_CONNECTION_STATE_ACCESS_DENIED ? "access denied"
+                                                                         : "unreachable";
+  kodi::Log(ADDON_LOG_DEBUG, "Kodi is told that Tavro TV is %s", name);
+  ConnectionStateChange(tavro::ApiHost(), state, "");
 }
 
 // Kodi's update of the groups loads their channels too, its group of every channel first, in
@@ -131,10 +141,10 @@ void PvrInstance::LogChange(AnswerLog& answers, tavro::Failure failure)
     return;
   const std::string host = tavro::ApiHost();
   if (failure == tavro::Failure::None)
-    kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s answers %s again", host.c_str(), answers.call);
+    kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s answers again, for %s", host.c_str(), answers.call);
   else
-    kodi::Log(ADDON_LOG_WARNING, "Tavro TV at %s, %s: %s", host.c_str(), answers.call,
-              tavro::Describe(failure));
+    kodi::Log(ADDON_LOG_WARNING, "Tavro TV at %s: %s, for %s", host.c_str(),
+              tavro::Describe(failure), answers.call);
 }
 
 // The system slept: the network may be back only now, and the waits of the tries are long.

@@ -65,6 +65,8 @@ private:
   // out, when it is back: Kodi would otherwise wait for its next guide update, hours later.
   void AskGuideAgainLater(int channelUid);
   void AskGuidesAgain();
+  // Tells Kodi the state of the service: connected, unreachable or access denied.
+  void TellState(PVR_CONNECTION_STATE state);
   // Has Kodi load its channels and groups again, once.
   void AskChannelsAgain();
   // How the service's answers to one kind of call go, as the log last heard of them.

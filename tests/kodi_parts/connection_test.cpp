@@ -207,6 +207,7 @@ TEST_F(ConnectionTest, ACatalogueAnswerThatFailsIsNoOutage)
     while (fake.Count("channel_list") < 3 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(10ms);
     connection.reset();
+    ASSERT_EQ(fake.Count("channel_list"), 3) << "the catalogue was not tried again by itself";
     EXPECT_EQ(fake.Count("login"), 1);
     for (const auto& [event, failure] : Events())
     {
