@@ -5,9 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -328,6 +331,22 @@ TEST_F(ConnectionTest, AWakeTriesTheServiceAtOnce)
   EXPECT_EQ(fake.Connections().accepted, accepted + 1);
   EXPECT_TRUE(fake.Requests().size() == 2u) << "the connect sent a request";
   EXPECT_NE(connection->Client(), nullptr);
+}
+
+// The connection's thread shows by its name among Kodi's threads, in gdb and in top.
+TEST_F(ConnectionTest, TheThreadIsNamed)
+{
+  auto connection = Connect();
+  ASSERT_TRUE(Reported(ConnectionEvent::CatalogueTried));
+  int named = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+  {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    named += name == "tavro-connect";
+  }
+  EXPECT_EQ(named, 1);
 }
 
 // Kodi's first calls come while the sign-in is still under way. Each call runs aside with a guard,
