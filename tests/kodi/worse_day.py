@@ -45,6 +45,9 @@ class WorseDay:
         """The sign-out at the quit stalls: Kodi does not wait out its call's bound."""
         with self.run(catalogue_of(["One"]), "--fail", "logout:stall") as (session, fake, _):
             listed_as(session, "tv", {101})
+            # Kodi's start has ended once it asks for the guide: Kodi 21 has been seen to crash
+            # at a quit in the very first second of its start.
+            poll("a guide request", lambda: "epg" in fake.requests())
             quit_within(session, bound)
             assert "logout" in fake.requests(), fake.requests()
 
