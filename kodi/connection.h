@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,17 +18,23 @@ class TavroTV;
 
 namespace tavro_kodi
 {
-// What the connection's thread tells the instance.
+// What the connection's thread tells the instance. Every event comes from that thread, in the
+// order of what it stands for; the last ServiceOut or ServiceBack told is the state that holds.
 enum class ConnectionEvent
 {
   SignedIn,
-  Refused,     // the service's own refusal: only a changed setting can help
+  // The service's own refusal, of the first sign-in or of a renewal's: only a changed setting can
+  // help, and nothing is tried or sent again until the connection is made anew. Told once.
+  Refused,
   NotSignedIn, // the sign-in failed otherwise: it is tried again
-  ServiceOut,  // a request could not reach the service: calls fail at once until it is back
+  ServiceOut,  // a request could not connect to the service: calls fail at once until it is back
   ServiceBack, // the service can be reached again
   // The first catalogue try after the sign-in has ended, whatever it gave: catalogue calls are
   // answered from now on.
   CatalogueTried,
+  // A catalogue try gave no channels, and why (None: the service answered with none); it is
+  // tried again in the background until it gives some.
+  CatalogueFailed,
   CatalogueBack, // the catalogue that had failed holds channels now
 };
 
@@ -41,19 +48,29 @@ enum class Needs
 // How long after the connection is made the calls that came during its start may wait for it.
 constexpr std::chrono::milliseconds kStartWait{4000};
 
-// Whether a sign-in's reason is the service's refusal; any other failure may pass.
-bool IsRefusal(tavro::Failure failure);
+// The kinds of background try; each has a wait of its own, which grows while its tries fail.
+enum class TryKind
+{
+  SignIn,
+  Reach, // a connect while the service is known to be out
+  Catalogue,
+};
+
+// The wait before a try whose kind has failed that many times in a row: none before the first
+// failure, then longer and longer, settling at a few minutes.
+std::chrono::seconds RetryWait(unsigned failuresInARow);
 
 // The sign-in, made by the connection's own thread, and from then on the background tries, for as
-// long as the connection lives, each after a longer wait than the one before, settling at a few
-// minutes: the sign-in until it passes or is refused, a connect while the service is known to be
-// out, and the catalogue while it has failed. Destroying the connection cuts what its thread
-// is doing at once and joins it. Every event comes from that thread.
+// long as the connection lives: the sign-in until it passes or is refused, a connect while the
+// service is known to be out, and the catalogue until it holds channels, each kind after its own
+// wait (RetryWait), which only a try of that kind that passes makes short again. Destroying the
+// connection cuts what its thread is doing at once and joins it. Every event comes from that
+// thread.
 //
 // The start: right after the sign-in, the thread fetches the catalogue, which Kodi asks for at
 // once. The calls that come meanwhile wait for what they need (ClientFor), until one deadline
 // that startWait after the connection was made ends every such wait; a call never waits for
-// the first catalogue's transfer past it.
+// the first catalogue's transfer past it. The catalogue is fetched on this thread alone.
 class Connection
 {
 public:
@@ -80,25 +97,42 @@ public:
   // when the catalogue can be had again, so that the media center asks again only when a call of
   // its own failed.
   bool CatalogueCallFailed();
-  // Tells of a request's reason: one that could not reach the service marks it out.
+  // Tells of a call's reason: one that could not connect marks the service out, and the
+  // service's refusal (of a renewal's sign-in) ends every try. The thread tells the event.
   void Note(tavro::Failure failure);
-  // The catalogue gave no channel: it is fetched again in the background until it does. True the
-  // first time after it last answered.
-  bool FetchCatalogueAgain();
+  // The system woke from sleep: every kind's wait is short again, and the service is tried at
+  // once (a connect, when nothing else is due).
+  void Wake();
 
 private:
+  // How one kind of try has fared: its failures in a row, and when it may be tried again.
+  struct Backoff
+  {
+    unsigned failures = 0;
+    std::chrono::steady_clock::time_point notBefore{};
+  };
+
   void Run();
-  // One try of the work that is due; true when it is done.
-  bool Try();
+  // Waits until a try is due and its wait is over, telling what changed meanwhile; none once
+  // the connection is going.
+  std::optional<TryKind> NextTry();
+  // Tells the first change that has not been told yet; true when it told one (m_mutex held,
+  // released around the telling).
+  bool TellChange(std::unique_lock<std::mutex>& lock);
+  std::optional<TryKind> Due() const; // with m_mutex held
+  // One try of the kind; true when it passed.
+  bool Try(TryKind kind);
+  // Sets the kind's next wait after a try (m_mutex held).
+  void Fared(TryKind kind, bool passed);
   bool TrySignIn();
   bool TryReach();
   bool TryCatalogue();
   void FetchFirstCatalogue();
-  // One fetch of the catalogue; true when it holds channels, else why not.
+  // One fetch of the catalogue; true when it holds channels, else why not (None: an answer
+  // without channels).
   bool FetchCatalogue(tavro::Failure& failure);
-  // Waits the delay of the try that failed; false once the connection is going.
-  bool WaitAfter(unsigned failedTries);
-  bool HasWork() const; // with m_mutex held
+  // What a try's reason says of the service (m_mutex held).
+  void Learn(tavro::Failure failure);
 
   const std::string m_login;
   const std::string m_password;
@@ -111,6 +145,12 @@ private:
   bool m_refused = false;
   bool m_out = false;
   bool m_catalogueWanted = false;
+  bool m_reachWanted = false; // a connect after the system woke
+  // What the thread has told of the refusal and of the service out, so that it tells each change
+  // once and in order.
+  bool m_refusalTold = false;
+  bool m_outTold = false;
+  Backoff m_backoff[3]; // by TryKind
   // The start: under way until its first sign-in fails or its first catalogue has been tried.
   std::condition_variable m_started; // told when the start moves on, and when calls leave
   bool m_starting = true;

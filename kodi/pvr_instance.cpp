@@ -46,51 +46,75 @@ void PvrInstance::Report(ConnectionEvent event, tavro::Failure failure)
   {
   case ConnectionEvent::SignedIn:
     kodi::Log(ADDON_LOG_INFO, "Signed in to Tavro TV at %s", host.c_str());
-    ConnectionStateChange(host, PVR_CONNECTION_STATE_CONNECTED, "");
+    TellState(PVR_CONNECTION_STATE_CONNECTED);
     AskGuidesAgain();
     break;
   case ConnectionEvent::CatalogueTried:
     // Kodi's calls that waited for it are answered; only one that had an error instead needs
-    // Kodi to fetch again, which would otherwise load every channel twice.
-    if (m_connection.CatalogueCallFailed())
+    // Kodi to fetch again, which would otherwise load every channel twice. A catalogue that
+    // failed is asked for again once it is back.
+    if (!m_catalogueFailing && m_connection.CatalogueCallFailed())
       AskChannelsAgain();
     break;
+  case ConnectionEvent::CatalogueFailed:
+    m_catalogueFailing = true;
+    if (m_lastCatalogue.exchange(failure) != failure)
+      kodi::Log(ADDON_LOG_WARNING,
+                "Tavro TV at %s gave no channels (%s); Kodi keeps those it has, and they are "
+                "asked for again",
+                host.c_str(),
+                failure == tavro::Failure::None ? "it has none" : tavro::Describe(failure));
+    break;
   case ConnectionEvent::Refused:
+    // The first sign-in's refusal, or a renewal's once the password changed on the service's
+    // site: told once, as nothing is sent again.
     kodi::Log(ADDON_LOG_ERROR,
               "Tavro TV at %s refused the sign-in; change the login or "
               "password in the add-on's settings",
               host.c_str());
     kodi::QueueNotification(QUEUE_ERROR, "", tavro_frontend::kLoginFailed);
-    ConnectionStateChange(host, PVR_CONNECTION_STATE_ACCESS_DENIED, "");
+    TellState(PVR_CONNECTION_STATE_ACCESS_DENIED);
     break;
   case ConnectionEvent::NotSignedIn:
     if (m_lastSignIn.exchange(failure) != failure)
     {
       kodi::Log(ADDON_LOG_WARNING, "Tavro TV at %s: %s at sign-in; trying again", host.c_str(),
                 tavro::Describe(failure));
-      ConnectionStateChange(host, PVR_CONNECTION_STATE_SERVER_UNREACHABLE, "");
+      TellState(PVR_CONNECTION_STATE_SERVER_UNREACHABLE);
     }
     break;
   case ConnectionEvent::ServiceOut:
     kodi::Log(ADDON_LOG_WARNING,
               "Tavro TV at %s cannot be reached; requests fail at once until it can again",
               host.c_str());
-    ConnectionStateChange(host, PVR_CONNECTION_STATE_SERVER_UNREACHABLE, "");
+    TellState(PVR_CONNECTION_STATE_SERVER_UNREACHABLE);
     break;
   case ConnectionEvent::ServiceBack:
     kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s can be reached again", host.c_str());
-    ConnectionStateChange(host, PVR_CONNECTION_STATE_CONNECTED, "");
+    TellState(PVR_CONNECTION_STATE_CONNECTED);
     if (m_connection.CatalogueCallFailed())
       AskChannelsAgain();
     AskGuidesAgain();
     break;
   case ConnectionEvent::CatalogueBack:
+    m_catalogueFailing = false;
+    m_lastCatalogue = tavro::Failure::None;
     kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s gives its channels again", host.c_str());
     m_connection.CatalogueCallFailed(); // Kodi fetches again whatever it was told
     AskChannelsAgain();
     AskGuidesAgain();
     break;
   }
+}
+
+// Kodi shows its own notification for each state and logs none: the debug log tells it.
+void PvrInstance::TellState(PVR_CONNECTION_STATE state)
+{
+  const char* const name = state == PVR_CONNECTION_STATE_CONNECTED       ? "connected"
+                           : state == PVR_CONNECTION_STATE_ACCESS_DENIED ? "access denied"
+                                                                         : "unreachable";
+  kodi::Log(ADDON_LOG_DEBUG, "Kodi is told that Tavro TV is %s", name);
+  ConnectionStateChange(tavro::ApiHost(), state, "");
 }
 
 // Kodi's update of the groups loads their channels too, its group of every channel first, in
@@ -111,15 +135,23 @@ void PvrInstance::AskGuidesAgain()
     TriggerEpgUpdate(static_cast<unsigned int>(channelUid));
 }
 
-void PvrInstance::NoteChange(tavro::Failure failure)
+void PvrInstance::LogChange(AnswerLog& answers, tavro::Failure failure)
 {
+  if (failure == tavro::Failure::Stopped || answers.last.exchange(failure) == failure)
+    return;
   const std::string host = tavro::ApiHost();
   if (failure == tavro::Failure::None)
-  {
-    kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s answers again", host.c_str());
-    return;
-  }
-  kodi::Log(ADDON_LOG_WARNING, "Tavro TV at %s: %s", host.c_str(), tavro::Describe(failure));
+    kodi::Log(ADDON_LOG_INFO, "Tavro TV at %s answers again, for %s", host.c_str(), answers.call);
+  else
+    kodi::Log(ADDON_LOG_WARNING, "Tavro TV at %s: %s, for %s", host.c_str(),
+              tavro::Describe(failure), answers.call);
+}
+
+// The system slept: the network may be back only now, and the waits of the tries are long.
+PVR_ERROR PvrInstance::OnSystemWake()
+{
+  m_connection.Wake();
+  return PVR_ERROR_NO_ERROR;
 }
 
 PVR_ERROR PvrInstance::GetCapabilities(kodi::addon::PVRCapabilities& capabilities)
@@ -169,7 +201,10 @@ PvrInstance::GetChannelStreamProperties(const kodi::addon::PVRChannel& channel,
       [&](TavroTV& client)
       {
         const unsigned int channelUid = channel.GetUniqueId();
-        const std::string url = Noted(client.GetUrl(static_cast<int>(channelUid)));
+        const tavro::Outcome<std::string> address = client.GetUrl(static_cast<int>(channelUid));
+        LogChange(m_streamAnswers, address.failure);
+        m_connection.Note(address.failure);
+        const std::string& url = address.value;
         if (url.empty())
           return PVR_ERROR_SERVER_ERROR;
         if (url.size() >= kStreamValueField)

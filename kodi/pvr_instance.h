@@ -53,6 +53,7 @@ public:
                                    kodi::addon::PVRChannelGroupMembersResultSet& results) override;
   PVR_ERROR GetEPGForChannel(int channelUid, time_t start, time_t end,
                              kodi::addon::PVREPGTagsResultSet& results) override;
+  PVR_ERROR OnSystemWake() override;
   PVR_ERROR
   GetChannelStreamProperties(const kodi::addon::PVRChannel& channel,
                              std::vector<kodi::addon::PVRStreamProperty>& properties) override;
@@ -64,12 +65,19 @@ private:
   // out, when it is back: Kodi would otherwise wait for its next guide update, hours later.
   void AskGuideAgainLater(int channelUid);
   void AskGuidesAgain();
+  // Tells Kodi the state of the service: connected, unreachable or access denied.
+  void TellState(PVR_CONNECTION_STATE state);
   // Has Kodi load its channels and groups again, once.
   void AskChannelsAgain();
-  // The value of a call's outcome; the log hears when the service's answers change, lost or
-  // back, or dropped for their bounds or time: once at the change, not at every request.
-  template <typename T> T Noted(tavro::Outcome<T> outcome);
-  void NoteChange(tavro::Failure failure);
+  // How the service's answers to one kind of call go, as the log last heard of them.
+  struct AnswerLog
+  {
+    const char* call; // e.g. "the guide"
+    std::atomic<tavro::Failure> last{tavro::Failure::None};
+  };
+  // The log hears when the answers of the kind change, lost or back, or dropped for their bounds
+  // or time: once at the change, not at every request. A cut exchange says nothing.
+  void LogChange(AnswerLog& answers, tavro::Failure failure);
   // Runs a request with the client: none while not signed in or while the service is out, and
   // no exception goes back to Kodi, which would end its process. A call during the start waits
   // for what it needs of it (Connection::ClientFor).
@@ -78,10 +86,15 @@ private:
   // Runs a request with a catalogue that holds channels (pvr_records.cpp).
   template <typename Read> PVR_ERROR WithCatalogue(Read read) noexcept;
 
-  // How the service's last answer went; a request of any thread may change it.
-  std::atomic<tavro::Failure> m_lastFailure{tavro::Failure::None};
-  // The last sign-in event told, so that the log hears each failed try's reason once.
+  // The answers of Kodi's calls that make an exchange; a request of any thread may change them.
+  AnswerLog m_guideAnswers{"the guide"};
+  AnswerLog m_streamAnswers{"a stream address"};
+  // The last sign-in and catalogue reasons told, so that the log hears each failed try's reason
+  // once.
   std::atomic<tavro::Failure> m_lastSignIn{tavro::Failure::None};
+  std::atomic<tavro::Failure> m_lastCatalogue{tavro::Failure::None};
+  // Set while the catalogue's tries fail, from the first try's failure to its channels back.
+  std::atomic<bool> m_catalogueFailing{false};
   // The channels whose guide request failed while the service was out or not signed in.
   std::mutex m_guidesMutex;
   std::set<int> m_guidesAgain;
@@ -89,15 +102,6 @@ private:
   // Declared last: its thread, which reports to the members above, ends before they go.
   Connection m_connection;
 };
-
-// The value comes back as the call gave it: a list by value, the catalogue by reference.
-template <typename T> T PvrInstance::Noted(tavro::Outcome<T> outcome)
-{
-  if (m_lastFailure.exchange(outcome.failure) != outcome.failure)
-    NoteChange(outcome.failure);
-  m_connection.Note(outcome.failure);
-  return std::move(outcome.value);
-}
 
 template <Needs needs, typename Request> PVR_ERROR PvrInstance::WithClient(Request request) noexcept
 {

@@ -24,22 +24,17 @@ unsigned int BroadcastId(const TavroEpgEntry& entry)
 }
 } // namespace
 
-// A failed or empty catalogue is an error to Kodi, which then keeps the channels it stored, and
-// it is fetched again in the background.
+// A catalogue not fetched yet is an error to Kodi, which then keeps the channels it stored; the
+// connection's thread fetches it again in the background. No call of Kodi's waits for its
+// transfer: Kodi quits only once its calls have returned.
 template <typename Read> PVR_ERROR PvrInstance::WithCatalogue(Read read) noexcept
 {
-  bool failed = false;
-  const PVR_ERROR error = WithClient<Needs::Catalogue>(
+  return WithClient<Needs::Catalogue>(
       [&](TavroTV& client)
       {
-        const ChannelList& channels = Noted(client.GetChannelList());
-        failed = channels.empty();
-        return failed ? PVR_ERROR_SERVER_ERROR : read(channels);
+        const ChannelList& channels = client.CachedChannelList().value;
+        return channels.empty() ? PVR_ERROR_SERVER_ERROR : read(channels);
       });
-  if (failed && m_connection.FetchCatalogueAgain())
-    kodi::Log(ADDON_LOG_WARNING,
-              "Tavro TV gave no channels; Kodi keeps those it has until it does");
-  return error;
 }
 
 PVR_ERROR PvrInstance::GetChannelsAmount(int& amount)
@@ -134,27 +129,24 @@ PVR_ERROR PvrInstance::GetChannelGroupMembers(const kodi::addon::PVRChannelGroup
 
 // A window that lacks any date's programmes is an error, so that Kodi keeps the guide it has; an
 // empty guide that the service gave is an answer. A channel whose guide could not be asked while
-// the service was out, or whose answer broke off, is asked again at the connection's next sign of
-// a service that answers (a sign-in, the service back, its channels back).
+// the service was out or not signed in, or whose answer could not connect or broke off, is asked
+// again at the connection's next sign of a service that answers (a sign-in, the service back, its
+// channels back).
 PVR_ERROR PvrInstance::GetEPGForChannel(int channelUid, time_t start, time_t end,
                                         kodi::addon::PVREPGTagsResultSet& results)
 {
-  bool asked = false;
+  tavro::Failure failure = tavro::Failure::Unreachable; // no client: not asked
   const PVR_ERROR error = WithClient(
       [&](TavroTV& client)
       {
-        asked = true;
-        tavro::Outcome<EpgEntryList> guide =
+        const tavro::Outcome<EpgEntryList> guide =
             client.GetEpg(channelUid, static_cast<long>(start), static_cast<long>(end));
-        const tavro::Failure failure = guide.failure;
-        const EpgEntryList programmes = Noted(std::move(guide));
+        failure = guide.failure;
+        LogChange(m_guideAnswers, failure);
+        m_connection.Note(failure);
         if (failure != tavro::Failure::None)
-        {
-          if (failure == tavro::Failure::Unreachable || failure == tavro::Failure::BrokeOff)
-            AskGuideAgainLater(channelUid);
           return PVR_ERROR_SERVER_ERROR;
-        }
-        for (const TavroEpgEntry& entry : programmes)
+        for (const TavroEpgEntry& entry : guide.value)
         {
           kodi::addon::PVREPGTag tag;
           tag.SetUniqueBroadcastId(BroadcastId(entry));
@@ -166,7 +158,7 @@ PVR_ERROR PvrInstance::GetEPGForChannel(int channelUid, time_t start, time_t end
         }
         return PVR_ERROR_NO_ERROR;
       });
-  if (!asked && error == PVR_ERROR_SERVER_ERROR) // not signed in, or the service is out
+  if (failure == tavro::Failure::Unreachable || failure == tavro::Failure::BrokeOff)
     AskGuideAgainLater(channelUid);
   return error;
 }

@@ -4,13 +4,15 @@
 
 Runs its cases against the fake service (FAKE-BINARY, run on this machine): a subscriber's
 session (channels, groups, guide, a tune, an expiring session, a clean quit), a catalogue at
-scale, a wrong password, a service that comes up only after Kodi, a start over a slow line, and
-the cases of misbehaving_service.py (a service that fails for a while, the settings, channel
-numbers, an address too long for Kodi). KODI-BIN is the machine's Kodi by default; with --root it
-is a path inside ROOT, and Kodi and Xvfb run through chroot ROOT with their home inside it, in the
-caller's network namespace. LIST (default: $TAVRO_KODI_CASES, or every case) names the cases to
-run by their functions, comma-separated, e.g. subscriber_session,quiet_start. Prints one line per
-case; the exit status is 1 when a case failed, 2 for a case that does not exist.
+scale, a wrong password, a service that comes up only after Kodi, a start over a slow line, the
+cases of misbehaving_service.py (a service that fails for a while, the settings, channel
+numbers, an address too long for Kodi) and those of worse_day.py (quits while the service
+trickles or stalls, a catalogue whose connection drops, a password changed while Kodi runs).
+KODI-BIN is the machine's Kodi by default; with --root it is a path inside ROOT, and Kodi and
+Xvfb run through chroot ROOT with their home inside it, in the caller's network namespace. LIST
+(default: $TAVRO_KODI_CASES, or every case) names the cases to run by their functions,
+comma-separated, e.g. subscriber_session,quiet_start. Prints one line per case; the exit
+status is 1 when a case failed, 2 for a case that does not exist.
 """
 import argparse
 import json
@@ -28,6 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from kodi_session import (KODI_BIN, REFUSAL, REFUSAL_NOTIFICATION, Fake, Kodi,  # noqa: E402
                           KodiSession, kodi_with_fake, poll, use_kodi)
 import misbehaving_service  # noqa: E402
+import worse_day  # noqa: E402
 
 
 def arguments():
@@ -288,6 +291,7 @@ CASES = [("subscriber session", subscriber_session, False),
          ("service up after Kodi", late_service, False),
          ("quiet start over a slow line", quiet_start, False)]
 CASES += misbehaving_service.cases(ZIP, FAKE)
+CASES += worse_day.cases(ZIP, FAKE)
 
 
 def chosen(cases, names):

@@ -132,14 +132,14 @@ class Stage:
         """Kodi quits at once while a retry's sign-in trickles, long before its own bound."""
         # A sign-in that failed with an error page is tried again, whatever a 503 gives. The
         # trickle passes the client's rule on a stalled transfer (100 bytes a second over 10 s)
-        # and stays below its sign-in's 64 KiB, so that only its 30 s bound would end it.
+        # and stays below its sign-in's 64 KiB, so that only its 15 s bound would end it.
         with self.run(catalogue_of(["One"]), "--fail", "login:html500:1",
                       "--fail", "login:trickle", "--trickle", "100:250") as (session, fake, _):
             poll("second sign-in", lambda: fake.requests().count("login") >= 2, timeout=60)
-            # The sign-in's own bound is 30 s of real time, under emulation too: however much the
+            # The sign-in's own bound is 15 s of real time, under emulation too: however much the
             # stage stretches its bounds for a slow Kodi, the quit's stays well below it.
             factor = getattr(kodi_session, "BOUNDS_FACTOR", 1.0)
-            status = session.quit(timeout=min(10 * factor, 20) / factor)
+            status = session.quit(timeout=min(10 * factor, 12) / factor)
             assert status == 0, f"Kodi quit with status {status}"
 
     def mended_password(self):

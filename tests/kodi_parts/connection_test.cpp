@@ -2,11 +2,16 @@
 // at once when it goes, over real HTTP to the fake service with the shipped time bounds.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "TavroTV.h"
@@ -160,13 +165,188 @@ TEST_F(ConnectionTest, AFailedCatalogueIsFetchedAgain)
   fake.ScriptFault("channel_list", Fault::HttpErrorHtml);
   fake.Script("channel_list", R"({"groups":[]})");
   auto connection = Connect();
-  ASSERT_TRUE(Reported(ConnectionEvent::CatalogueTried));
-  EXPECT_EQ(Events()[1], std::make_pair(ConnectionEvent::CatalogueTried, Failure::HttpError));
-  EXPECT_TRUE(connection->FetchCatalogueAgain());
-  EXPECT_FALSE(connection->FetchCatalogueAgain()) << "already asked";
   ASSERT_TRUE(Reported(ConnectionEvent::CatalogueBack));
+  const std::vector<std::pair<ConnectionEvent, Failure>> expected{
+      {ConnectionEvent::SignedIn, Failure::None},
+      {ConnectionEvent::CatalogueFailed, Failure::HttpError},
+      {ConnectionEvent::CatalogueTried, Failure::HttpError},
+      {ConnectionEvent::CatalogueFailed, Failure::None}, // an answer without channels
+      {ConnectionEvent::CatalogueBack, Failure::None}};
+  EXPECT_EQ(Events(), expected);
   EXPECT_EQ(fake.Count("channel_list"), 3);
-  EXPECT_FALSE(connection->Client()->GetChannelList().value.empty());
+  EXPECT_FALSE(connection->Client()->CachedChannelList().value.empty());
+}
+
+TEST(RetryWait, GrowsWithEachFailureInARowAndSettles)
+{
+  const struct
+  {
+    unsigned failures;
+    int seconds;
+  } table[] = {{0, 0},  {1, 1},  {2, 2},   {3, 4},   {4, 8},    {5, 15},
+               {6, 30}, {7, 60}, {8, 120}, {9, 180}, {10, 180}, {1000, 180}};
+  for (const auto& row : table)
+    EXPECT_EQ(tavro_kodi::RetryWait(row.failures).count(), row.seconds) << row.failures;
+}
+
+// A catalogue answer that broke off, or an error page, is an answer fault: the catalogue is asked
+// for again after its own waits, with no outage told and no sign-in again.
+TEST_F(ConnectionTest, ACatalogueAnswerThatFailsIsNoOutage)
+{
+  const struct
+  {
+    Fault fault;
+    Failure told;
+  } table[] = {{Fault::RefuseConnection, Failure::BrokeOff},
+               {Fault::ResetMidBody, Failure::BrokeOff},
+               {Fault::HttpErrorHtml, Failure::HttpError}};
+  for (const auto& row : table)
+  {
+    SCOPED_TRACE(tavro::Describe(row.told));
+    fake.ClearRequests();
+    fake.ScriptFaultAlways("channel_list", row.fault);
+    auto connection = Connect();
+    const auto deadline = std::chrono::steady_clock::now() + kGuard;
+    while (fake.Count("channel_list") < 3 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(10ms);
+    connection.reset();
+    ASSERT_EQ(fake.Count("channel_list"), 3) << "the catalogue was not tried again by itself";
+    EXPECT_EQ(fake.Count("login"), 1);
+    for (const auto& [event, failure] : Events())
+    {
+      EXPECT_NE(event, ConnectionEvent::ServiceOut);
+      EXPECT_TRUE(event != ConnectionEvent::CatalogueFailed || failure == row.told);
+    }
+    fake.ClearScripts();
+    const std::lock_guard<std::mutex> lock(mutex);
+    events.clear();
+  }
+}
+
+// Connects refused while the catalogue is tried again: one outage, told once, then the service
+// back and its channels.
+TEST_F(ConnectionTest, AnOutageIsToldOnce)
+{
+  fake.ScriptFault("channel_list", Fault::RefuseConnection);
+  auto connection = Connect();
+  ASSERT_TRUE(Reported(ConnectionEvent::CatalogueTried));
+  fake.StopListening();
+  ASSERT_TRUE(Reported(ConnectionEvent::ServiceOut));
+  EXPECT_EQ(connection->Client(), nullptr);
+  fake.ResumeListening();
+  ASSERT_TRUE(Reported(ConnectionEvent::CatalogueBack));
+  std::vector<ConnectionEvent> told;
+  for (const auto& seen : Events())
+    if (seen.first == ConnectionEvent::ServiceOut || seen.first == ConnectionEvent::ServiceBack ||
+        seen.first == ConnectionEvent::CatalogueBack)
+      told.push_back(seen.first);
+  const std::vector<ConnectionEvent> expected{
+      ConnectionEvent::ServiceOut, ConnectionEvent::ServiceBack, ConnectionEvent::CatalogueBack};
+  EXPECT_EQ(told, expected);
+  EXPECT_EQ(fake.Count("login"), 1);
+  EXPECT_EQ(fake.Count("channel_list"), 2) << "the refused connects reached no one";
+}
+
+// The password changed on the service's site, and its sessions expired: the renewal that a call
+// meets is refused, told once, and nothing is sent again.
+TEST_F(ConnectionTest, ARefusedRenewalEndsEveryTry)
+{
+  auto connection = Connect();
+  ASSERT_TRUE(Reported(ConnectionEvent::CatalogueTried));
+  fake.AddAccount("demo", "changed");
+  fake.ExpireSessions();
+  const std::shared_ptr<TavroTV> client = connection->ClientFor(Needs::SignIn);
+  ASSERT_NE(client, nullptr);
+  const tavro::Outcome<std::string> address = client->GetUrl(101);
+  ASSERT_EQ(address.failure, Failure::Refused);
+  connection->Note(address.failure);
+  ASSERT_TRUE(Reported(ConnectionEvent::Refused));
+  EXPECT_EQ(connection->ClientFor(Needs::SignIn), nullptr);
+  EXPECT_EQ(connection->ClientFor(Needs::Catalogue), nullptr);
+  connection->Note(Failure::Unreachable); // no outage of a connection that tries nothing
+  connection->Wake();
+  connection.reset(); // joins the thread: whatever it would have tried has been tried
+  EXPECT_EQ(fake.Count("login"), 2);
+  EXPECT_EQ(fake.Count("logout"), 0);
+  int refusals = 0;
+  for (const auto& seen : Events())
+  {
+    refusals += seen.first == ConnectionEvent::Refused;
+    EXPECT_NE(seen.first, ConnectionEvent::ServiceOut);
+  }
+  EXPECT_EQ(refusals, 1);
+}
+
+// Outages that calls note, each found back by the connection's thread, while other calls take the
+// client: the events come in order, so that the last one told is the state that holds.
+TEST_F(ConnectionTest, TheLastEventToldIsTheState)
+{
+  auto connection = Connect();
+  ASSERT_TRUE(Reported(ConnectionEvent::CatalogueTried));
+  std::atomic<bool> done{false};
+  auto calls = std::async(std::launch::async,
+                          [&]
+                          {
+                            while (!done)
+                              connection->ClientFor(Needs::SignIn);
+                          });
+  const int rounds = 300;
+  int wrong = 0;
+  for (int round = 1; round <= rounds; ++round)
+  {
+    connection->Note(Failure::Unreachable);
+    std::unique_lock<std::mutex> lock(mutex);
+    const auto backs = [&]
+    {
+      int count = 0;
+      for (const auto& seen : events)
+        count += seen.first == ConnectionEvent::ServiceBack;
+      return count;
+    };
+    ASSERT_TRUE(reported.wait_for(lock, kGuard, [&] { return backs() >= round; }));
+    lock.unlock();
+    // The thread tells ServiceBack after the client serves again; nothing is told after it.
+    if (connection->Client() == nullptr || Events().back().first != ConnectionEvent::ServiceBack)
+      ++wrong;
+  }
+  done = true;
+  calls.wait();
+  EXPECT_EQ(wrong, 0) << "rounds whose last event was not the state";
+  int outs = 0;
+  for (const auto& seen : Events())
+    outs += seen.first == ConnectionEvent::ServiceOut;
+  EXPECT_EQ(outs, rounds) << "an outage told more than once, or not at all";
+}
+
+// The system woke: the connection tries the service at once, a connect when nothing else is due.
+TEST_F(ConnectionTest, AWakeTriesTheServiceAtOnce)
+{
+  auto connection = Connect();
+  ASSERT_TRUE(Reported(ConnectionEvent::CatalogueTried));
+  const int accepted = fake.Connections().accepted;
+  connection->Wake();
+  const auto deadline = std::chrono::steady_clock::now() + kGuard;
+  while (fake.Connections().accepted == accepted && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(fake.Connections().accepted, accepted + 1);
+  EXPECT_TRUE(fake.Requests().size() == 2u) << "the connect sent a request";
+  EXPECT_NE(connection->Client(), nullptr);
+}
+
+// The connection's thread shows by its name among Kodi's threads, in gdb and in top.
+TEST_F(ConnectionTest, TheThreadIsNamed)
+{
+  auto connection = Connect();
+  ASSERT_TRUE(Reported(ConnectionEvent::CatalogueTried));
+  int named = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+  {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    named += name == "tavro-connect";
+  }
+  EXPECT_EQ(named, 1);
 }
 
 // Kodi's first calls come while the sign-in is still under way. Each call runs aside with a guard,
