@@ -227,7 +227,9 @@ TEST_F(ConnectionTest, ACatalogueAnswerThatFailsIsNoOutage)
 // back and its channels.
 TEST_F(ConnectionTest, AnOutageIsToldOnce)
 {
-  fake.ScriptFault("channel_list", Fault::RefuseConnection);
+  // An error page, which libcurl does not send again as it does a request that a kept
+  // connection closed on: the catalogue is then tried again, and meets the refused connects.
+  fake.ScriptFault("channel_list", Fault::HttpErrorHtml);
   auto connection = Connect();
   ASSERT_TRUE(Reported(ConnectionEvent::CatalogueTried));
   fake.StopListening();
