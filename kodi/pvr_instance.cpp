@@ -27,7 +27,9 @@ PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance)
     : CInstancePVRClient(instance), m_account(ReadAccount()),
       m_connection(m_account.login, m_account.password,
                    [this](ConnectionEvent event, tavro::Failure failure)
-                   { Report(event, failure); })
+                   { Report(event, failure); }),
+      m_readAhead([this] { return m_connection.Client(); },
+                  [](const std::string& line) { kodi::Log(ADDON_LOG_INFO, "%s", line.c_str()); })
 {
   if (m_account.login.empty() || m_account.password.empty())
     throw NeedSettings{m_account};
@@ -169,6 +171,7 @@ PvrInstance::GetChannelStreamProperties(const kodi::addon::PVRChannel& channel,
       [&](TavroTV& client)
       {
         const unsigned int channelUid = channel.GetUniqueId();
+        m_readAhead.Playing();
         const std::string url = Noted(client.GetUrl(static_cast<int>(channelUid)));
         if (url.empty())
           return PVR_ERROR_SERVER_ERROR;

@@ -12,6 +12,7 @@
 
 #include "channel_list.h"
 #include "connection.h"
+#include "guide_read_ahead.h"
 
 namespace tavro_kodi
 {
@@ -88,6 +89,8 @@ private:
   const Account m_account;
   // Declared last: its thread, which reports to the members above, ends before they go.
   Connection m_connection;
+  // The next channels' guides, fetched with the connection's client: its threads end first.
+  GuideReadAhead m_readAhead;
 };
 
 // The value comes back as the call gave it: a list by value, the catalogue by reference.

@@ -61,6 +61,7 @@ PVR_ERROR PvrInstance::GetChannels(bool radio, kodi::addon::PVRChannelsResultSet
   const PVR_ERROR error = WithCatalogue(
       [&](const ChannelList& channels)
       {
+        m_readAhead.SetCatalogue(channels); // the order of Kodi's first guide pass
         for (const ChannelView& view : ChannelsOf(channels, radio))
         {
           ++handed;
@@ -145,7 +146,7 @@ PVR_ERROR PvrInstance::GetEPGForChannel(int channelUid, time_t start, time_t end
       {
         asked = true;
         tavro::Outcome<EpgEntryList> guide =
-            client.GetEpg(channelUid, static_cast<long>(start), static_cast<long>(end));
+            m_readAhead.Guide(client, channelUid, static_cast<long>(start), static_cast<long>(end));
         const tavro::Failure failure = guide.failure;
         const EpgEntryList programmes = Noted(std::move(guide));
         if (failure != tavro::Failure::None)
