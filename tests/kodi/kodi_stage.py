@@ -28,6 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from kodi_session import (KODI_BIN, REFUSAL, REFUSAL_NOTIFICATION, Fake, Kodi,  # noqa: E402
                           KodiSession, kodi_with_fake, poll, use_kodi)
 import misbehaving_service  # noqa: E402
+import guide_read_ahead  # noqa: E402
 
 
 def arguments():
@@ -288,6 +289,7 @@ CASES = [("subscriber session", subscriber_session, False),
          ("service up after Kodi", late_service, False),
          ("quiet start over a slow line", quiet_start, False)]
 CASES += misbehaving_service.cases(ZIP, FAKE)
+CASES += guide_read_ahead.cases(ZIP, FAKE)
 
 
 def chosen(cases, names):
