@@ -40,7 +40,10 @@ TEST(GuideOrderTest, TheNextChannelsFollowTwoCallsInOrder)
       {"two in the catalogue's order", {{5, kPass}, {3, kPass}}, 20, {9, 1, 7, 2}},
       {"at most count", {{5, kPass}, {3, kPass}}, 2, {9, 1}},
       {"two out of order", {{5, kPass}, {9, kPass}}, 20, {}},
-      {"two in order, in two windows", {{5, kPass}, {3, kLaterPass}}, 20, {}},
+      {"a pass broken off goes on in a later window",
+       {{5, kPass}, {3, kLaterPass}},
+       20,
+       {9, 1, 7, 2}},
       {"in order again after a jump", {{5, kPass}, {1, kPass}, {7, kPass}}, 20, {2}},
       {"a channel not in the catalogue", {{5, kPass}, {4, kPass}}, 20, {}},
       // The first pass asked 1 and 7 before the rest: the second follows that order.
@@ -48,11 +51,15 @@ TEST(GuideOrderTest, TheNextChannelsFollowTwoCallsInOrder)
        {{1, kPass}, {7, kPass}, {5, kPass}, {3, kPass}, {1, kLaterPass}, {7, kLaterPass}},
        20,
        {5, 3}},
-      {"a last pass of one call is no order",
+      {"the catalogue's, where the last pass's does not hold the calls",
+       {{1, kPass}, {7, kPass}, {1, kLaterPass}, {5, kLaterPass}, {3, kLaterPass}},
+       20,
+       {9, 7, 2}},
+      {"a single update, asked again, is no order",
        {{5, kPass},
         {3, kPass},
         {9, kPass},
-        {2, kLaterPass},
+        {5, kLaterPass},
         {5, Shifted(kLaterPass, 1)},
         {3, Shifted(kLaterPass, 1)}},
        20,
@@ -70,17 +77,17 @@ TEST(GuideOrderTest, TheNextChannelsFollowTwoCallsInOrder)
   }
 }
 
-TEST(GuideOrderTest, APassIsTheRunOfCallsWithOneWindow)
+TEST(GuideOrderTest, APassEndsWhenAChannelIsAskedAgain)
 {
   GuideOrder order;
   order.SetCatalogue({1, 2, 3});
   EXPECT_TRUE(order.Called(1, kPass));
   EXPECT_FALSE(order.Called(2, kPass));
   EXPECT_FALSE(order.AtTheEnd());
-  EXPECT_FALSE(order.Called(3, kPass));
+  EXPECT_FALSE(order.Called(3, kLaterPass)) << "broken off, and gone on";
   EXPECT_TRUE(order.AtTheEnd());
+  EXPECT_EQ(order.Window(), kLaterPass);
   EXPECT_TRUE(order.Called(1, kLaterPass));
-  EXPECT_EQ(order.PassCalls(), 1u);
   // An outage: the calls must follow the order anew, two in a row.
   order.Called(2, kLaterPass);
   order.Interrupt();
