@@ -80,11 +80,7 @@ tavro::Outcome<EpgEntryList> GuideReadAhead::Guide(TavroTV& client, int channel,
   {
     ++m_counts.answered;
     ++m_passAnswered;
-    if (m_order.AtTheEnd() && !m_passLogged)
-    {
-      m_passLogged = true;
-      logLine = PassLine();
-    }
+    EndOfPass(logLine);
     Plan(Clock::now());
     lock.unlock();
     m_changed.notify_all();
@@ -97,11 +93,7 @@ tavro::Outcome<EpgEntryList> GuideReadAhead::Guide(TavroTV& client, int channel,
   m_changed.wait(lock, [&] { return m_halted || m_used < m_budget.Limit(Clock::now()); });
   --m_kodiWaiting;
   m_used += kSlotsPerCall;
-  if (m_order.AtTheEnd() && !m_passLogged)
-  {
-    m_passLogged = true;
-    logLine = PassLine();
-  }
+  EndOfPass(logLine);
   lock.unlock();
   m_changed.notify_all(); // the plan made above may be fetched now
   if (!logLine.empty())
@@ -142,6 +134,15 @@ void GuideReadAhead::NoteCall(int channel, const GuideWindow& window, std::strin
   }
   ++m_passAsked;
   Plan(Clock::now());
+}
+
+void GuideReadAhead::EndOfPass(std::string& logLine)
+{
+  if (m_order.AtTheEnd() && !m_passLogged)
+  {
+    m_passLogged = true;
+    logLine = PassLine();
+  }
 }
 
 std::string GuideReadAhead::PassLine() const

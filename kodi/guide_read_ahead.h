@@ -25,9 +25,9 @@ class TavroTV;
 namespace tavro_kodi
 {
 // Kodi's guide calls go through Guide. After two calls in the order that Kodi followed in its
-// last pass (in the first, the catalogue's), the channels that follow are fetched for the same
-// window by the read-ahead's threads, and Kodi's later calls are answered from what they fetched,
-// cut to each call's window: the programmes that the call's own request would give.
+// last pass (in the first, the catalogue's), the channels that follow are fetched for the last
+// call's window by the read-ahead's threads, and Kodi's later calls are answered from what they
+// fetched, cut to each call's window: the programmes that the call's own request would give.
 //
 // Bounds: at most ExchangeBudget's limit of exchanges in flight, Kodi's own call among them and
 // served first; at most WaitingGuides' 20 channels or 16 MiB fetched and not yet taken, each for
@@ -76,7 +76,9 @@ private:
   bool StartWorkers();                                      // with m_mutex held
   void Work();
   void Fetch(std::unique_lock<std::mutex>& lock);
-  std::string PassLine() const; // with m_mutex held
+  // The pass's line, once, when the last call asked for the order's last channel.
+  void EndOfPass(std::string& logLine); // with m_mutex held
+  std::string PassLine() const;         // with m_mutex held
 
   const ClientOf m_client;
   const Log m_log;
