@@ -58,7 +58,9 @@ void GuideReadAhead::Playing()
 GuideReadAhead::Counts GuideReadAhead::CountsSoFar() const
 {
   const std::lock_guard<std::mutex> lock(m_mutex);
-  return m_counts;
+  Counts counts = m_counts;
+  counts.inFlight = m_inFlight.size();
+  return counts;
 }
 
 tavro::Outcome<EpgEntryList> GuideReadAhead::Guide(TavroTV& client, int channel, long start,
@@ -184,6 +186,7 @@ bool GuideReadAhead::StartWorkers()
 // A refusal or an outage: nothing more is fetched, and what waits may be stale.
 void GuideReadAhead::Stop()
 {
+  ++m_counts.stopped;
   m_queue.clear();
   m_waiting.Clear();
   m_order.Interrupt();

@@ -64,6 +64,8 @@ public:
     size_t fetched = 0;  // windows fetched by the read-ahead's threads
     size_t answered = 0; // Kodi's calls answered from them
     size_t asked = 0;    // Kodi's calls
+    size_t stopped = 0;  // times a refusal or a service out of reach stopped it
+    size_t inFlight = 0; // its fetches under way now
   };
   Counts CountsSoFar() const;
 

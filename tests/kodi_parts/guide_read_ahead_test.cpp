@@ -162,6 +162,36 @@ TEST_F(GuideReadAheadTest, ABusyServiceDuringTheReadAheadLowersTheRequestsInFlig
   EXPECT_GE(readAhead->CountsSoFar().answered, size_t(kChannels - 4)) << "the read-ahead stopped";
 }
 
+// A service out of reach stops the read-ahead at once: nothing more is fetched until two calls
+// follow the order again.
+TEST_F(GuideReadAheadTest, AServiceOutStopsTheReadAheadUntilTwoCallsInOrder)
+{
+  fake.SetDelay("epg", 50);
+  ASSERT_EQ(Ask(kFirst).failure, Failure::None);
+  ASSERT_EQ(Ask(kFirst + 1).failure, Failure::None);
+  fake.StopListening();
+  const auto guard = std::chrono::steady_clock::now() + 60s;
+  const auto quiet = [&]
+  {
+    const GuideReadAhead::Counts counts = readAhead->CountsSoFar();
+    return counts.stopped > 0 && counts.inFlight == 0;
+  };
+  while (!quiet() && std::chrono::steady_clock::now() < guard)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(quiet());
+  const size_t fetched = readAhead->CountsSoFar().fetched;
+  fake.ResumeListening();
+  fake.ClearRequests();
+
+  ASSERT_EQ(Ask(kFirst + 10).failure, Failure::None);
+  for (const auto& [date, times] : DatesAsked())
+    EXPECT_EQ(date.first, std::to_string(kFirst + 10)) << "fetched ahead after the outage";
+  ASSERT_EQ(Ask(kFirst + 11).failure, Failure::None);
+  ASSERT_EQ(Ask(kFirst + 12).failure, Failure::None);
+  EXPECT_GT(readAhead->CountsSoFar().fetched, fetched) << "two calls in order start it again";
+  EXPECT_EQ(readAhead->CountsSoFar().answered, 1u) << "what waited when it stopped was kept";
+}
+
 // Destroying the read-ahead while the fake holds its answers open, a few bytes at a time too fast
 // to count as stalled (so that only a guide day's bound of 120 s would end them), does not wait
 // for them: the threads' stop flag cuts their exchanges.
