@@ -46,7 +46,10 @@ void TavroTV::FetchAnswers(const std::vector<std::string>& urls, const ParamList
   if (urls.empty())
     return;
   const std::atomic<bool>* const stop = tavro::ThreadStop();
-  const SlotsTaken slots{*m_slots, m_slots->Take(std::min(urls.size(), kExchangesAtOnce), stop)};
+  const std::size_t cap = tavro::ThreadAtOnce();
+  const std::size_t wanted =
+      std::min({urls.size(), kExchangesAtOnce, cap != 0 ? cap : urls.size()});
+  const SlotsTaken slots{*m_slots, m_slots->Take(wanted, stop)};
   const std::string cookieText = tavro::BuildCookieText(cookies);
   std::vector<std::unique_ptr<tavro::HttpExchange>> exchanges;
   for (const std::string& url : urls)

@@ -30,4 +30,23 @@ void ExchangeSlots::GiveBack(std::size_t count)
   }
   m_freed.notify_all();
 }
+namespace
+{
+thread_local std::size_t t_atOnce = 0;
+} // namespace
+
+AtOnceScope::AtOnceScope(std::size_t most) : m_before(t_atOnce)
+{
+  t_atOnce = most;
+}
+
+AtOnceScope::~AtOnceScope()
+{
+  t_atOnce = m_before;
+}
+
+std::size_t ThreadAtOnce()
+{
+  return t_atOnce;
+}
 } // namespace tavro

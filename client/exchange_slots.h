@@ -25,4 +25,20 @@ private:
   std::condition_variable m_freed;
   std::size_t m_free;
 };
+// The most exchanges that one call of this thread runs at once, while the scope lives: for a
+// front end whose own budget of exchanges counts each of its calls as that many.
+class AtOnceScope
+{
+public:
+  explicit AtOnceScope(std::size_t most);
+  ~AtOnceScope();
+  AtOnceScope(const AtOnceScope&) = delete;
+  AtOnceScope& operator=(const AtOnceScope&) = delete;
+
+private:
+  std::size_t m_before;
+};
+
+// The thread's most exchanges at once for one call; 0 for none of its own.
+std::size_t ThreadAtOnce();
 } // namespace tavro

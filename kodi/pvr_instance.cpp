@@ -27,7 +27,9 @@ PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance)
     : CInstancePVRClient(instance), m_account(ReadAccount()),
       m_connection(m_account.login, m_account.password,
                    [this](ConnectionEvent event, tavro::Failure failure)
-                   { Report(event, failure); })
+                   { Report(event, failure); }),
+      m_readAhead([this] { return m_connection.Client(); },
+                  [](const std::string& line) { kodi::Log(ADDON_LOG_INFO, "%s", line.c_str()); })
 {
   if (m_account.login.empty() || m_account.password.empty())
     throw NeedSettings{m_account};
@@ -201,6 +203,7 @@ PvrInstance::GetChannelStreamProperties(const kodi::addon::PVRChannel& channel,
       [&](TavroTV& client)
       {
         const unsigned int channelUid = channel.GetUniqueId();
+        m_readAhead.Playing();
         const tavro::Outcome<std::string> address = client.GetUrl(static_cast<int>(channelUid));
         LogChange(m_streamAnswers, address.failure);
         m_connection.Note(address.failure);

@@ -12,6 +12,7 @@
 
 #include "channel_list.h"
 #include "connection.h"
+#include "guide_read_ahead.h"
 
 namespace tavro_kodi
 {
@@ -101,6 +102,8 @@ private:
   const Account m_account;
   // Declared last: its thread, which reports to the members above, ends before they go.
   Connection m_connection;
+  // The next channels' guides, fetched with the connection's client: its threads end first.
+  GuideReadAhead m_readAhead;
 };
 
 template <Needs needs, typename Request> PVR_ERROR PvrInstance::WithClient(Request request) noexcept

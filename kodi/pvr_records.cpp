@@ -56,6 +56,7 @@ PVR_ERROR PvrInstance::GetChannels(bool radio, kodi::addon::PVRChannelsResultSet
   const PVR_ERROR error = WithCatalogue(
       [&](const ChannelList& channels)
       {
+        m_readAhead.SetCatalogue(channels); // the order of Kodi's first guide pass
         for (const ChannelView& view : ChannelsOf(channels, radio))
         {
           ++handed;
@@ -140,7 +141,7 @@ PVR_ERROR PvrInstance::GetEPGForChannel(int channelUid, time_t start, time_t end
       [&](TavroTV& client)
       {
         const tavro::Outcome<EpgEntryList> guide =
-            client.GetEpg(channelUid, static_cast<long>(start), static_cast<long>(end));
+            m_readAhead.Guide(client, channelUid, static_cast<long>(start), static_cast<long>(end));
         failure = guide.failure;
         LogChange(m_guideAnswers, failure);
         m_connection.Note(failure);

@@ -31,6 +31,7 @@ from kodi_session import (KODI_BIN, REFUSAL, REFUSAL_NOTIFICATION, Fake, Kodi,  
                           KodiSession, kodi_with_fake, poll, use_kodi)
 import misbehaving_service  # noqa: E402
 import worse_day  # noqa: E402
+import guide_read_ahead  # noqa: E402
 
 
 def arguments():
@@ -292,6 +293,7 @@ CASES = [("subscriber session", subscriber_session, False),
          ("quiet start over a slow line", quiet_start, False)]
 CASES += misbehaving_service.cases(ZIP, FAKE)
 CASES += worse_day.cases(ZIP, FAKE)
+CASES += guide_read_ahead.cases(ZIP, FAKE)
 
 
 def chosen(cases, names):
