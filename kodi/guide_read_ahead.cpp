@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "TavroTV.h"
-#include "catalogue.h"
+#include "catalogue_views.h"
 #include "exchange_slots.h"
 #include "stop_scope.h"
 

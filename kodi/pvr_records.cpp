@@ -2,7 +2,7 @@
 #include "pvr_instance.h"
 
 #include "TavroTV.h"
-#include "catalogue.h"
+#include "catalogue_views.h"
 #include "field_cut.h"
 #include "tavro_answers.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue.h"
+#include "catalogue_views.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // The catalogue as the Kodi front end reads it, from the client's list and its group index.
-#include "catalogue.h"
+#include "catalogue_views.h"
 
 #include <unordered_set>
 
