@@ -45,7 +45,7 @@ bool KeptServer::process_and_close_socket(socket_t socket)
       break;
     bool closed = false;
     const bool last = requests + 1 == m_limits.maxRequests || stopping();
-    served = process_request(stream, last, closed, nullptr);
+    served = ServeOne(*this, stream, last, closed, 0);
     connection->Answered();
     served = served && !closed && !connection->Ends();
   }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "socket_stream.h"
 
@@ -46,6 +47,26 @@ protected:
 
 private:
   bool process_and_close_socket(socket_t socket) override;
+  // The library's own handling of one request. Debian 12's cpp-httplib (0.11) takes the stream
+  // alone; Debian 13's (0.18) takes the connection's addresses beside it, which it finds there.
+  template <typename Server>
+  static auto ServeOne(Server& server, httplib::Stream& stream, bool last, bool& closed, int)
+      -> decltype(server.process_request(stream, last, closed, nullptr))
+  {
+    return server.process_request(stream, last, closed, nullptr);
+  }
+  template <typename Server>
+  static auto ServeOne(Server& server, httplib::Stream& stream, bool last, bool& closed, long)
+      -> decltype(server.process_request(stream, std::string(), 0, std::string(), 0, last, closed,
+                                         nullptr))
+  {
+    std::string remote, local;
+    int remotePort = 0, localPort = 0;
+    stream.get_remote_ip_and_port(remote, remotePort);
+    stream.get_local_ip_and_port(local, localPort);
+    return server.process_request(stream, remote, remotePort, local, localPort, last, closed,
+                                  nullptr);
+  }
   Limits m_limits;
 };
 
