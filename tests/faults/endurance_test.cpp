@@ -4,7 +4,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "fault_cases.h"
 #include "service_fixture.h"
@@ -41,6 +43,19 @@ int OpenDescriptors(int fakePort)
   return count;
 }
 
+// The open descriptors once they have settled at `before` or fewer, or after 5 s: a thread that
+// libcurl's resolver started may close its own a moment after the handle that started it.
+int SettledDescriptors(int before, int fakePort)
+{
+  int count = OpenDescriptors(fakePort);
+  for (int tries = 0; count > before && tries < 500; ++tries)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    count = OpenDescriptors(fakePort);
+  }
+  return count;
+}
+
 class Endurance : public AddonTest
 {
 protected:
@@ -72,7 +87,7 @@ TEST_F(Endurance, CreateAndDestroyOverAndOverLeavesNothingOpen)
       fresh.Destroy();
     }
   }
-  EXPECT_EQ(before, OpenDescriptors(fake.Port()));
+  EXPECT_EQ(before, SettledDescriptors(before, fake.Port()));
   EXPECT_EQ(0, fake.LiveSessions()) << "every session signed out";
   EXPECT_EQ(2 * kHosts * kCyclesPerHost, static_cast<int>(fake.Requests().size()));
 }
@@ -128,7 +143,7 @@ TEST_F(Endurance, ManyMixedCallsInOneSessionLeaveNothingOpen)
       ASSERT_EQ(!broken, host.Stream(channel).has_value()) << call;
     }
   }
-  EXPECT_EQ(before, OpenDescriptors(fake.Port()));
+  EXPECT_EQ(before, SettledDescriptors(before, fake.Port()));
   EXPECT_GT(fake.Count("login"), 1) << "the session was renewed along the way";
 }
 } // namespace
