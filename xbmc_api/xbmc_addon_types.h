@@ -1,6 +1,8 @@
 // The host's add-on API: status codes, notification kinds and the settings record.
 #pragma once
 
+#include <cstddef>
+
 extern "C"
 {
   enum ADDON_STATUS
@@ -26,6 +28,13 @@ extern "C"
   };
   typedef ADDON_HANDLE_STRUCT* ADDON_HANDLE;
 }
+
+// The host makes the handle; the add-on only hands it back, but its layout is the host's.
+static_assert(sizeof(ADDON_HANDLE_STRUCT) == 3 * sizeof(void*) && // the int padded to a pointer
+                  offsetof(ADDON_HANDLE_STRUCT, callerAddress) == 0 &&
+                  offsetof(ADDON_HANDLE_STRUCT, dataAddress) == sizeof(void*) &&
+                  offsetof(ADDON_HANDLE_STRUCT, dataIdentifier) == 2 * sizeof(void*),
+              "ADDON_HANDLE_STRUCT");
 
 namespace ADDON
 {

@@ -6,6 +6,8 @@
 // libraries unchanged.
 #pragma once
 
+#include <cstddef>
+
 extern "C"
 {
   struct AddonCB
@@ -14,6 +16,7 @@ extern "C"
     // further members belong to the media center
   };
 }
+static_assert(offsetof(AddonCB, libPath) == 0, "the media center puts the base folder first");
 
 // The media center names its libraries for the platform it was built for.
 #if defined(__x86_64__)

@@ -1,6 +1,8 @@
 // The host's PVR function table, API version 1.6.0: 59 slots in the host's order.
 #pragma once
 
+#include <cstddef>
+
 #include "xbmc_pvr_types.h"
 
 extern "C"
@@ -84,3 +86,79 @@ extern "C"
 // Number of slots in PVRClient.
 constexpr int kPvrClientSlots = 59;
 static_assert(sizeof(PVRClient) == kPvrClientSlots * sizeof(void (*)()), "59 slots, no padding");
+// Each slot at its position: the media center reads the table by position alone.
+constexpr std::size_t kSlot = sizeof(void (*)());
+static_assert(offsetof(PVRClient, GetPVRAPIVersion) == 0 * kSlot &&
+                  offsetof(PVRClient, GetMininumPVRAPIVersion) == 1 * kSlot &&
+                  offsetof(PVRClient, GetAddonCapabilities) == 2 * kSlot &&
+                  offsetof(PVRClient, GetStreamProperties) == 3 * kSlot,
+              "slots 1 to 4");
+static_assert(offsetof(PVRClient, GetBackendName) == 4 * kSlot &&
+                  offsetof(PVRClient, GetBackendVersion) == 5 * kSlot &&
+                  offsetof(PVRClient, GetConnectionString) == 6 * kSlot &&
+                  offsetof(PVRClient, GetDriveSpace) == 7 * kSlot,
+              "slots 5 to 8");
+static_assert(offsetof(PVRClient, CallMenuHook) == 8 * kSlot &&
+                  offsetof(PVRClient, GetEPGForChannel) == 9 * kSlot &&
+                  offsetof(PVRClient, GetChannelGroupsAmount) == 10 * kSlot &&
+                  offsetof(PVRClient, GetChannelGroups) == 11 * kSlot,
+              "slots 9 to 12");
+static_assert(offsetof(PVRClient, GetChannelGroupMembers) == 12 * kSlot &&
+                  offsetof(PVRClient, DialogChannelScan) == 13 * kSlot &&
+                  offsetof(PVRClient, GetChannelsAmount) == 14 * kSlot &&
+                  offsetof(PVRClient, GetChannels) == 15 * kSlot,
+              "slots 13 to 16");
+static_assert(offsetof(PVRClient, DeleteChannel) == 16 * kSlot &&
+                  offsetof(PVRClient, RenameChannel) == 17 * kSlot &&
+                  offsetof(PVRClient, MoveChannel) == 18 * kSlot &&
+                  offsetof(PVRClient, DialogChannelSettings) == 19 * kSlot,
+              "slots 17 to 20");
+static_assert(offsetof(PVRClient, DialogAddChannel) == 20 * kSlot &&
+                  offsetof(PVRClient, GetRecordingsAmount) == 21 * kSlot &&
+                  offsetof(PVRClient, GetRecordings) == 22 * kSlot &&
+                  offsetof(PVRClient, DeleteRecording) == 23 * kSlot,
+              "slots 21 to 24");
+static_assert(offsetof(PVRClient, RenameRecording) == 24 * kSlot &&
+                  offsetof(PVRClient, SetRecordingPlayCount) == 25 * kSlot &&
+                  offsetof(PVRClient, SetRecordingLastPlayedPosition) == 26 * kSlot &&
+                  offsetof(PVRClient, GetRecordingLastPlayedPosition) == 27 * kSlot,
+              "slots 25 to 28");
+static_assert(offsetof(PVRClient, GetTimersAmount) == 28 * kSlot &&
+                  offsetof(PVRClient, GetTimers) == 29 * kSlot &&
+                  offsetof(PVRClient, AddTimer) == 30 * kSlot &&
+                  offsetof(PVRClient, DeleteTimer) == 31 * kSlot,
+              "slots 29 to 32");
+static_assert(offsetof(PVRClient, UpdateTimer) == 32 * kSlot &&
+                  offsetof(PVRClient, OpenLiveStream) == 33 * kSlot &&
+                  offsetof(PVRClient, CloseLiveStream) == 34 * kSlot &&
+                  offsetof(PVRClient, ReadLiveStream) == 35 * kSlot,
+              "slots 33 to 36");
+static_assert(offsetof(PVRClient, SeekLiveStream) == 36 * kSlot &&
+                  offsetof(PVRClient, PositionLiveStream) == 37 * kSlot &&
+                  offsetof(PVRClient, LengthLiveStream) == 38 * kSlot &&
+                  offsetof(PVRClient, GetCurrentClientChannel) == 39 * kSlot,
+              "slots 37 to 40");
+static_assert(offsetof(PVRClient, SwitchChannel) == 40 * kSlot &&
+                  offsetof(PVRClient, SignalStatus) == 41 * kSlot &&
+                  offsetof(PVRClient, GetLiveStreamURL) == 42 * kSlot &&
+                  offsetof(PVRClient, OpenRecordedStream) == 43 * kSlot,
+              "slots 41 to 44");
+static_assert(offsetof(PVRClient, CloseRecordedStream) == 44 * kSlot &&
+                  offsetof(PVRClient, ReadRecordedStream) == 45 * kSlot &&
+                  offsetof(PVRClient, SeekRecordedStream) == 46 * kSlot &&
+                  offsetof(PVRClient, PositionRecordedStream) == 47 * kSlot,
+              "slots 45 to 48");
+static_assert(offsetof(PVRClient, LengthRecordedStream) == 48 * kSlot &&
+                  offsetof(PVRClient, DemuxReset) == 49 * kSlot &&
+                  offsetof(PVRClient, DemuxAbort) == 50 * kSlot &&
+                  offsetof(PVRClient, DemuxFlush) == 51 * kSlot,
+              "slots 49 to 52");
+static_assert(offsetof(PVRClient, DemuxRead) == 52 * kSlot &&
+                  offsetof(PVRClient, GetChannelSwitchDelay) == 53 * kSlot &&
+                  offsetof(PVRClient, CanPauseStream) == 54 * kSlot &&
+                  offsetof(PVRClient, PauseStream) == 55 * kSlot,
+              "slots 53 to 56");
+static_assert(offsetof(PVRClient, CanSeekStream) == 56 * kSlot &&
+                  offsetof(PVRClient, SeekTime) == 57 * kSlot &&
+                  offsetof(PVRClient, SetSpeed) == 58 * kSlot,
+              "slots 57 to 59");

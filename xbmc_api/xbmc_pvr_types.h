@@ -139,6 +139,29 @@ static_assert(sizeof(PVR_CHANNEL_GROUP_MEMBER) == 1032 &&
                   offsetof(PVR_CHANNEL_GROUP_MEMBER, iChannelUniqueId) == 1024 &&
                   offsetof(PVR_CHANNEL_GROUP_MEMBER, iChannelNumber) == 1028,
               "PVR_CHANNEL_GROUP_MEMBER");
+// The flags, the property block, the names at the head of the group records and the guide
+// entry's id, where the other side of the contract reads them.
+static_assert(offsetof(PVR_ADDON_CAPABILITIES, bSupportsEPG) == 0 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsTV) == 1 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsRadio) == 2 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsRecordings) == 3 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsTimers) == 4 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsChannelGroups) == 5 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsChannelScan) == 6 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bHandlesInputStream) == 7 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bHandlesDemuxing) == 8 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsRecordingFolders) == 9 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsRecordingPlayCount) == 10 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsLastPlayedPosition) == 11,
+              "PVR_ADDON_CAPABILITIES offsets");
+static_assert(sizeof(PVR_PROPERTIES) == 2 * sizeof(void*) &&
+                  offsetof(PVR_PROPERTIES, strUserPath) == 0 &&
+                  offsetof(PVR_PROPERTIES, strClientPath) == sizeof(void*),
+              "PVR_PROPERTIES");
+static_assert(offsetof(PVR_CHANNEL_GROUP, strGroupName) == 0 &&
+                  offsetof(PVR_CHANNEL_GROUP_MEMBER, strGroupName) == 0 &&
+                  offsetof(EPG_TAG, iUniqueBroadcastId) == 0,
+              "the records' first members");
 #if defined(__x86_64__)
 static_assert(sizeof(EPG_TAG) == 109, "EPG_TAG");
 static_assert(offsetof(EPG_TAG, strTitle) == 4 && offsetof(EPG_TAG, iChannelNumber) == 12 &&

@@ -129,7 +129,8 @@ struct DemuxPacket;
 
 static_assert(sizeof(PVR_ADDON_CAPABILITIES) == 12, "capabilities: 12 bytes");
 static_assert(sizeof(PVR_CHANNEL) == 3118, "channel: 3118 bytes");
-static_assert(offsetof(PVR_CHANNEL, bIsRadio) == 4 && offsetof(PVR_CHANNEL, iChannelNumber) == 5 &&
+static_assert(offsetof(PVR_CHANNEL, iUniqueId) == 0 && offsetof(PVR_CHANNEL, bIsRadio) == 4 &&
+                  offsetof(PVR_CHANNEL, iChannelNumber) == 5 &&
                   offsetof(PVR_CHANNEL, strChannelName) == 9 &&
                   offsetof(PVR_CHANNEL, strInputFormat) == 1033 &&
                   offsetof(PVR_CHANNEL, strStreamURL) == 1065 &&
@@ -143,18 +144,64 @@ static_assert(sizeof(PVR_CHANNEL_GROUP_MEMBER) == 1032 &&
                   offsetof(PVR_CHANNEL_GROUP_MEMBER, iChannelUniqueId) == 1024 &&
                   offsetof(PVR_CHANNEL_GROUP_MEMBER, iChannelNumber) == 1028,
               "member: 1032 bytes; 0, 1024, 1028");
+// The flags, the property block, the names at the head of the group records and the guide
+// entry's id, where the other side of the contract reads them.
+static_assert(offsetof(PVR_ADDON_CAPABILITIES, bSupportsEPG) == 0 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsTV) == 1 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsRadio) == 2 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsRecordings) == 3 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsTimers) == 4 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsChannelGroups) == 5 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsChannelScan) == 6 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bHandlesInputStream) == 7 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bHandlesDemuxing) == 8 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsRecordingFolders) == 9 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsRecordingPlayCount) == 10 &&
+                  offsetof(PVR_ADDON_CAPABILITIES, bSupportsLastPlayedPosition) == 11,
+              "PVR_ADDON_CAPABILITIES offsets");
+static_assert(sizeof(PVR_PROPERTIES) == 2 * sizeof(void*) &&
+                  offsetof(PVR_PROPERTIES, strUserPath) == 0 &&
+                  offsetof(PVR_PROPERTIES, strClientPath) == sizeof(void*),
+              "PVR_PROPERTIES");
+static_assert(offsetof(PVR_CHANNEL_GROUP, strGroupName) == 0 &&
+                  offsetof(PVR_CHANNEL_GROUP_MEMBER, strGroupName) == 0 &&
+                  offsetof(EPG_TAG, iUniqueBroadcastId) == 0,
+              "the records' first members");
+static_assert(sizeof(ADDON_HANDLE_STRUCT) == 3 * sizeof(void*) && // the int padded to a pointer
+                  offsetof(ADDON_HANDLE_STRUCT, callerAddress) == 0 &&
+                  offsetof(ADDON_HANDLE_STRUCT, dataAddress) == sizeof(void*) &&
+                  offsetof(ADDON_HANDLE_STRUCT, dataIdentifier) == 2 * sizeof(void*),
+              "ADDON_HANDLE_STRUCT");
 #if defined(__x86_64__)
-static_assert(
-    sizeof(EPG_TAG) == 109 && offsetof(EPG_TAG, strTitle) == 4 &&
-        offsetof(EPG_TAG, iChannelNumber) == 12 && offsetof(EPG_TAG, startTime) == 16 &&
-        offsetof(EPG_TAG, endTime) == 24 && offsetof(EPG_TAG, strEpisodeName) == 101,
-    "guide entry on x86-64: 109 bytes; title 4, channel 12, start 16, end 24, episode 101");
+static_assert(sizeof(EPG_TAG) == 109, "guide entry on x86-64: 109 bytes");
+static_assert(offsetof(EPG_TAG, strTitle) == 4 && offsetof(EPG_TAG, iChannelNumber) == 12 &&
+                  offsetof(EPG_TAG, startTime) == 16 && offsetof(EPG_TAG, endTime) == 24 &&
+                  offsetof(EPG_TAG, strPlotOutline) == 32 && offsetof(EPG_TAG, strPlot) == 40 &&
+                  offsetof(EPG_TAG, strIconPath) == 48 && offsetof(EPG_TAG, iGenreType) == 56 &&
+                  offsetof(EPG_TAG, iGenreSubType) == 60 &&
+                  offsetof(EPG_TAG, strGenreDescription) == 64 &&
+                  offsetof(EPG_TAG, firstAired) == 72 && offsetof(EPG_TAG, iParentalRating) == 80 &&
+                  offsetof(EPG_TAG, iStarRating) == 84 && offsetof(EPG_TAG, bNotify) == 88 &&
+                  offsetof(EPG_TAG, iSeriesNumber) == 89 &&
+                  offsetof(EPG_TAG, iEpisodeNumber) == 93 &&
+                  offsetof(EPG_TAG, iEpisodePartNumber) == 97 &&
+                  offsetof(EPG_TAG, strEpisodeName) == 101,
+              "guide entry offsets on x86-64");
 #elif defined(__ARMEL__) || defined(__i386__)
-static_assert(
-    sizeof(EPG_TAG) == 73 && offsetof(EPG_TAG, strTitle) == 4 &&
-        offsetof(EPG_TAG, iChannelNumber) == 8 && offsetof(EPG_TAG, startTime) == 12 &&
-        offsetof(EPG_TAG, endTime) == 16 && offsetof(EPG_TAG, strEpisodeName) == 69,
-    "guide entry on 32-bit platforms: 73 bytes; title 4, channel 8, start 12, end 16, episode 69");
+static_assert(sizeof(EPG_TAG) == 73, "guide entry on 32-bit platforms: 73 bytes");
+static_assert(offsetof(EPG_TAG, strTitle) == 4 && offsetof(EPG_TAG, iChannelNumber) == 8 &&
+                  offsetof(EPG_TAG, startTime) == 12 && offsetof(EPG_TAG, endTime) == 16 &&
+                  offsetof(EPG_TAG, strPlotOutline) == 20 && offsetof(EPG_TAG, strPlot) == 24 &&
+                  offsetof(EPG_TAG, strIconPath) == 28 && offsetof(EPG_TAG, iGenreType) == 32 &&
+                  offsetof(EPG_TAG, iGenreSubType) == 36 &&
+                  offsetof(EPG_TAG, strGenreDescription) == 40 &&
+                  offsetof(EPG_TAG, firstAired) == 44 && offsetof(EPG_TAG, iParentalRating) == 48 &&
+                  offsetof(EPG_TAG, iStarRating) == 52 && offsetof(EPG_TAG, bNotify) == 56 &&
+                  offsetof(EPG_TAG, iSeriesNumber) == 57 &&
+                  offsetof(EPG_TAG, iEpisodeNumber) == 61 &&
+                  offsetof(EPG_TAG, iEpisodePartNumber) == 65 &&
+                  offsetof(EPG_TAG, strEpisodeName) == 69,
+              "guide entry offsets on 32-bit platforms");
 #else
 #error "the test host knows the media center's layout for x86-64, 32-bit x86 and 32-bit ARM"
 #endif
