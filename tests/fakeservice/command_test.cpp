@@ -21,6 +21,13 @@ namespace
 using test_support::Finished;
 using test_support::Process;
 
+// Signs in as demo through the command's port: the cookie text that later requests send.
+std::string SignInCookie(const GetOptions& options)
+{
+  const Json::Value login = ParseJson(Get(ApiUrl("login?login=demo&pass=demo"), options).body);
+  return login["sid_name"].asString() + "=" + login["sid"].asString();
+}
+
 TEST(CommandTest, ServesLogsWithoutThePasswordAndCountsOnStop)
 {
   const test_support::TempFolder temp("fake-command");
@@ -177,8 +184,7 @@ TEST(CommandTest, ChangesAPasswordOnASignal)
   ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
   GetOptions options;
   options.proxy = "http://127.0.0.1:" + first.substr(5);
-  const Json::Value session = ParseJson(Get(ApiUrl("login?login=demo&pass=demo"), options).body);
-  const std::string cookie = session["sid_name"].asString() + "=" + session["sid"].asString();
+  const std::string cookie = SignInCookie(options);
   options.cookie = cookie.c_str();
   ASSERT_EQ(Get(ApiUrl("get_url?cid=101"), options).status, 200);
   ASSERT_EQ(ErrorCode(Get(ApiUrl("get_url?cid=101"), options).body), 0);
@@ -205,8 +211,7 @@ TEST(CommandTest, FailsOnlyTheRequestsWhoseQueryHoldsTheValuesGiven)
   ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
   GetOptions options;
   options.proxy = "http://127.0.0.1:" + first.substr(5);
-  const Json::Value login = ParseJson(Get(ApiUrl("login?login=demo&pass=demo"), options).body);
-  const std::string cookie = login["sid_name"].asString() + "=" + login["sid"].asString();
+  const std::string cookie = SignInCookie(options);
   options.cookie = cookie.c_str();
   const auto status = [&options](const std::string& query)
   {
@@ -282,8 +287,7 @@ TEST(CommandTest, HelpShowsBothFilesInAFormThatItServes)
   ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
   GetOptions options;
   options.proxy = "http://127.0.0.1:" + first.substr(5);
-  const Json::Value login = ParseJson(Get(ApiUrl("login?login=demo&pass=demo"), options).body);
-  const std::string cookie = login["sid_name"].asString() + "=" + login["sid"].asString();
+  const std::string cookie = SignInCookie(options);
   options.cookie = cookie.c_str();
   EXPECT_EQ(Get(ApiUrl("channel_list"), options).body, catalogue);
   EXPECT_EQ(Get(ApiUrl("epg?cid=101&day=050314"), options).body, day);
