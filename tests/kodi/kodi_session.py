@@ -226,14 +226,19 @@ class KodiSession:
             return ""
 
     def quit(self, timeout=30.0):
-        """Application.Quit, and the exit status of Kodi once it has gone."""
+        """Application.Quit, and the exit status of Kodi once it has gone.
+
+        The connection stays open until Kodi has gone: Kodi's JSON-RPC server drops a closed
+        connection from its list on one thread while another walks that list to send a
+        notification, such as the quit's own, and Kodi crashes in CTCPServer::Announce."""
         self.rpc.call("Application.Quit")
-        self.rpc.close()
         timeout *= BOUNDS_FACTOR
         try:
             return self.kodi.wait(timeout)
         except subprocess.TimeoutExpired:
             raise AssertionError(f"Kodi did not quit within {timeout:.0f} s")
+        finally:
+            self.rpc.close()
 
     def stop(self):
         self.rpc.close()
