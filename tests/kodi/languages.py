@@ -9,7 +9,8 @@ from kodi_session import REFUSAL, KodiSession, poll, start_fake
 
 GERMAN = "resource.language.de_de"
 GERMAN_REFUSAL = "Anmeldung bei Tavro TV fehlgeschlagen."
-GERMAN_SUMMARY = "Sender, Programmübersicht und Livestreams von Tavro TV in Kodis TV- und Radiobereich"
+GERMAN_SUMMARY = ("Sender, Programmübersicht und Livestreams von Tavro TV in Kodis TV- und "
+                  "Radiobereich")
 
 
 def add_language(session, language):

@@ -92,7 +92,8 @@ class KodiZipTest(unittest.TestCase):
         for folder in languages:
             with self.subTest(folder):
                 self.assertIn(f"{FOLDER}resources/language/{folder}/strings.po", self.names)
-                # addon.xml names a language as Kodi's locales do: de_DE for resource.language.de_de.
+                # addon.xml names a language as Kodi's locales do: de_DE for
+                # resource.language.de_de.
                 language, country = folder.rsplit(".", 1)[1].split("_")
                 for tag in ["summary", "description", "disclaimer"]:
                     lang = f"{language}_{country.upper()}"
