@@ -2,8 +2,9 @@
 // (resources/language/resource.language.*/strings.po), with its English text, which Kodi's
 // strings fall back on. The ids: 30000-30099 the settings' labels (settings.xml names them),
 // 30100-30199 the add-on's own messages, listed here. A new message takes the next free id,
-// goes into kShownTexts, and into the English strings.po with its text word for word; a text
-// with values takes "%s" or "%d" placeholders, filled in order (text_fill.h).
+// goes into kShownTexts, into the English strings.po with its text word for word and into every
+// other language's, translated (docs/maintainers.md tells the steps); a text with values takes
+// "%s" or "%d" placeholders, filled in order (text_fill.h).
 #pragma once
 
 #include "product_texts.h"

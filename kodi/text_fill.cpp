@@ -33,11 +33,11 @@ std::string Fill(std::string_view text, const std::vector<std::string>& values)
     const char following = at + 1 < text.size() ? text[at + 1] : '\0';
     if (text[at] != '%' || (following != '%' && !IsPlaceholder(following)))
       filled += text[at];
-    else if (following == '%')
-      filled += '%', ++at;
     else
     {
-      if (next < values.size())
+      if (following == '%')
+        filled += '%';
+      else if (next < values.size())
         filled += values[next++];
       ++at;
     }
