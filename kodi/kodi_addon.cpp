@@ -5,8 +5,8 @@
 
 #include <mutex>
 
-#include "product_texts.h"
 #include "pvr_instance.h"
+#include "shown_text.h"
 
 namespace
 {
@@ -46,7 +46,7 @@ public:
       Remember(missing.read);
       // Kodi shows nothing of its own for this status at an instance's creation.
       kodi::Log(ADDON_LOG_WARNING, "No Tavro TV login or password in the add-on's settings yet");
-      kodi::QueueNotification(QUEUE_WARNING, "", tavro_frontend::kEnterSettings);
+      kodi::QueueNotification(QUEUE_WARNING, "", tavro_kodi::Shown(tavro_kodi::kEnterSettingsText));
       return ADDON_STATUS_NEED_SETTINGS;
     }
     catch (...)

@@ -7,6 +7,7 @@
 #include "build_config.h"
 #include "product_texts.h"
 #include "request_text.h"
+#include "shown_text.h"
 
 namespace tavro_kodi
 {
@@ -74,7 +75,7 @@ void PvrInstance::Report(ConnectionEvent event, tavro::Failure failure)
               "Tavro TV at %s refused the sign-in; change the login or "
               "password in the add-on's settings",
               host.c_str());
-    kodi::QueueNotification(QUEUE_ERROR, "", tavro_frontend::kLoginFailed);
+    kodi::QueueNotification(QUEUE_ERROR, "", Shown(kLoginFailedText));
     TellState(PVR_CONNECTION_STATE_ACCESS_DENIED);
     break;
   case ConnectionEvent::NotSignedIn:
@@ -168,6 +169,7 @@ PVR_ERROR PvrInstance::GetCapabilities(kodi::addon::PVRCapabilities& capabilitie
   return PVR_ERROR_NO_ERROR;
 }
 
+// The service's name, the same in every language.
 PVR_ERROR PvrInstance::GetBackendName(std::string& name)
 {
   name = tavro_frontend::kBackendName;

@@ -1,7 +1,8 @@
 """The Kodi zip: one folder as Kodi's "Install from zip file" takes it, and every library that
-the add-on needs either in the zip or already loaded by Kodi's own binary.
+the add-on needs either in the zip or already loaded by Kodi's own binary; and each language of
+the source's LANGUAGE-FOLDER in the zip, with addon.xml's texts for it.
 
-    package_test.py ZIP KODI-BIN
+    package_test.py ZIP KODI-BIN LANGUAGE-FOLDER
 """
 import os
 import re
@@ -12,7 +13,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
-ZIP, KODI_BIN = sys.argv[1], sys.argv[2]
+ZIP, KODI_BIN, LANGUAGES = sys.argv[1], sys.argv[2], sys.argv[3]
 FOLDER = "pvr.tavrotv/"
 
 
@@ -83,6 +84,23 @@ class KodiZipTest(unittest.TestCase):
         self.assertEqual(set(found), {"login", "password"})
         self.assertEqual(found["password"].findtext("control/hidden"), "true")
         self.assertIsNone(found["login"].find("control/hidden"))
+
+    def test_every_language_carried_with_its_summary_and_description(self):
+        metadata = self.addon.find("extension[@point='xbmc.addon.metadata']")
+        languages = sorted(os.listdir(LANGUAGES))
+        self.assertIn("resource.language.en_gb", languages)
+        for folder in languages:
+            with self.subTest(folder):
+                self.assertIn(f"{FOLDER}resources/language/{folder}/strings.po", self.names)
+                # addon.xml names a language as Kodi's locales do: de_DE for
+                # resource.language.de_de.
+                language, country = folder.rsplit(".", 1)[1].split("_")
+                for tag in ["summary", "description", "disclaimer"]:
+                    lang = f"{language}_{country.upper()}"
+                    self.assertTrue(metadata.findtext(f"{tag}[@lang='{lang}']"), tag)
+        carried = {n.split("/")[3] for n in self.names
+                   if n.startswith(FOLDER + "resources/language/") and n.endswith("/strings.po")}
+        self.assertEqual(sorted(carried), languages)
 
     def test_every_library_needed_is_carried_or_loaded_by_kodi(self):
         if not os.path.exists(KODI_BIN):

@@ -1,0 +1,27 @@
+// The texts that the Kodi add-on shows its user, each by its id in the add-on's strings.po
+// (resources/language/resource.language.*/strings.po), with its English text, which Kodi's
+// strings fall back on. The ids: 30000-30099 the settings' labels (settings.xml names them),
+// 30100-30199 the add-on's own messages, listed here. A new message takes the next free id,
+// goes into kShownTexts, into the English strings.po with its text word for word and into every
+// other language's, translated (docs/maintainers.md tells the steps); a text with values takes
+// "%s" or "%d" placeholders, filled in order (text_fill.h).
+#pragma once
+
+#include "product_texts.h"
+
+namespace tavro_kodi
+{
+struct AddonText
+{
+  unsigned int id;     // the string's id, "#30100" in strings.po
+  const char* english; // its English text, the product's own
+};
+
+// The notification for a sign-in that the service refused.
+inline constexpr AddonText kLoginFailedText{30100, tavro_frontend::kLoginFailed};
+// The notification for an add-on whose login or password is not set yet.
+inline constexpr AddonText kEnterSettingsText{30101, tavro_frontend::kEnterSettings};
+
+// Every message above, which the English strings.po must hold as it is.
+inline constexpr AddonText kShownTexts[] = {kLoginFailedText, kEnterSettingsText};
+} // namespace tavro_kodi
