@@ -1,6 +1,6 @@
-// What the user is told of a tune that got no stream address: the channel's name, and the reason
-// as a text of the add-on's strings (resources/language/resource.language.en_gb/strings.po), its English beside it
-// for a Kodi that finds no such string.
+// What the user is told of a tune that got no stream address: the channel's name, and the
+// reason as a text of the add-on's strings (its en_gb strings.po), its English beside it for a
+// Kodi that finds no such string.
 #pragma once
 
 #include <optional>
