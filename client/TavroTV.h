@@ -82,8 +82,9 @@ public:
   std::vector<tavro::Outcome<EpgEntryList>> GetEpgDays(int channelId,
                                                        const std::vector<long>& days);
 
-  // The channel's current stream address, or empty when the service gives none.
-  tavro::Outcome<std::string> GetUrl(int channelId);
+  // The channel's current stream address and the kind of stream it names, or an empty address
+  // when the service gives none.
+  tavro::Outcome<StreamAddress> GetUrl(int channelId);
 
   // One API call; the answer text as the service sent it, or empty when no answer came or the
   // answer passed its bounds or its time. An answer with error code 11 makes the client sign in

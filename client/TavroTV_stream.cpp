@@ -6,13 +6,15 @@
 
 #include <json/value.h>
 
-tavro::Outcome<std::string> TavroTV::GetUrl(int channelId)
+tavro::Outcome<StreamAddress> TavroTV::GetUrl(int channelId)
 {
   const ParamList params{{"cid", std::to_string(channelId)}};
   const Answer answer = CallApi(tavro::api::kGetUrl, params);
   if (!answer.parsed)
-    return {std::string(), answer.failure};
-  std::string url = tavro::RewriteStreamUrl(tavro::ReadStreamUrl(answer.root));
-  const tavro::Failure failure = url.empty() ? answer.failure : tavro::Failure::None;
-  return {std::move(url), failure};
+    return {StreamAddress(), answer.failure};
+  const std::string serviceUrl = tavro::ReadStreamUrl(answer.root);
+  StreamAddress address{tavro::RewriteStreamUrl(serviceUrl), tavro::StreamKindOf(serviceUrl)};
+  if (address.url.empty())
+    return {StreamAddress(), answer.failure};
+  return {std::move(address), tavro::Failure::None};
 }

@@ -173,6 +173,17 @@ std::string RewriteStreamUrl(const std::string& serviceUrl)
   return url;
 }
 
+StreamKind StreamKindOf(std::string_view serviceUrl)
+{
+  constexpr std::string_view kTransportStream = "http/ts://";
+  if (serviceUrl.size() < kTransportStream.size())
+    return StreamKind::Unnamed;
+  for (size_t at = 0; at < kTransportStream.size(); ++at)
+    if (std::tolower(static_cast<unsigned char>(serviceUrl[at])) != kTransportStream[at])
+      return StreamKind::Unnamed;
+  return StreamKind::TransportStream;
+}
+
 int ParseChannelId(std::string_view text)
 {
   // As strtoll reads in the C locale: blanks, a sign, then decimal digits up to the first other

@@ -57,6 +57,10 @@ std::string ReadStreamUrl(const Json::Value& root);
 // player options after the first space are dropped.
 std::string RewriteStreamUrl(const std::string& serviceUrl);
 
+// The kind of stream that the service's address names by its scheme: a transport stream for
+// "http/ts://" (in any case), none for any other.
+StreamKind StreamKindOf(std::string_view serviceUrl);
+
 // The C library's atoi, but defined for every input: a value beyond int is clamped.
 int ParseChannelId(std::string_view text);
 } // namespace tavro

@@ -25,3 +25,17 @@ struct TavroEpgEntry
 
 // In the order of the service's answer: never sorted or de-duplicated.
 typedef std::vector<TavroEpgEntry> EpgEntryList;
+
+// What a stream's address tells of the stream besides where it is.
+enum class StreamKind
+{
+  Unnamed,         // nothing: the player finds out by reading the stream's first bytes
+  TransportStream, // an MPEG transport stream, as the service's "http/ts" scheme names it
+};
+
+// A channel's live stream as the player opens it.
+struct StreamAddress
+{
+  std::string url; // plain HTTP; empty when the service gave none
+  StreamKind kind = StreamKind::Unnamed;
+};

@@ -47,10 +47,13 @@ const char* kUsage =
     "                              badly: ANSWER is close (no reply), reset (half the answer,\n"
     "                              then a reset), html500 (an HTML error page), stall, trickle,\n"
     "                              or a status of 429, 500, 502, 503 or 504 with a JSON body\n"
-    "                              such as {\"message\":\"Service Unavailable\"}. LIMIT is N (the\n"
-    "                              next N requests) or Ns (every request for N seconds from the\n"
-    "                              first); the function's failures take turns in the order given,\n"
-    "                              and one without a limit answers once those are over, for ever.\n"
+    "                              such as {\"message\":\"Service Unavailable\"}; or, with\n"
+    "                              status 200, error (the service's error object, code 404) or\n"
+    "                              empty (the object {}, which holds nothing asked for). LIMIT\n"
+    "                              is N (the next N requests) or Ns (every request for N\n"
+    "                              seconds from the first); the function's failures take turns\n"
+    "                              in the order given, and one without a limit answers once\n"
+    "                              those are over, for ever.\n"
     "                              FUNCTION?NAME=VALUE fails only the requests whose query holds\n"
     "                              the value, the others pass it by; quote the & of two values:\n"
     "                              --fail epg?day=030126:close\n"
@@ -78,6 +81,7 @@ struct Failure
   std::string key; // the function, and the query values of the requests it fails if any
   tavro_fake::Fault fault = tavro_fake::Fault::None;
   int status = 200; // with no fault: this status and a JSON body naming it
+  std::string body; // with no fault: this body with status 200, when not empty
   int requests = 0; // the next N requests; 0 with seconds 0: every request, for ever
   int seconds = 0;
 };
@@ -109,6 +113,9 @@ const std::map<std::string, tavro_fake::Fault> kFailureFaults = {
     {"html500", tavro_fake::Fault::HttpErrorHtml},
     {"stall", tavro_fake::Fault::Stall},
     {"trickle", tavro_fake::Fault::Trickle}};
+// Answers of status 200 that the service could give and that hold nothing that was asked for.
+const std::map<std::string, std::string> kFailureBodies = {
+    {"error", R"({"error":{"code":404,"message":"Not found"}})"}, {"empty", "{}"}};
 // What load balancers and gateways put in the JSON body of their own error
 // answers.
 const std::map<int, std::string> kFailureStatuses = {{429, "Too Many Requests"},
@@ -135,6 +142,8 @@ bool ParseFailure(const std::string& text, Failure& failure)
   long long number = 0;
   if (kFailureFaults.count(answer))
     failure.fault = kFailureFaults.at(answer);
+  else if (kFailureBodies.count(answer))
+    failure.body = kFailureBodies.at(answer);
   else if (ParseNumber(answer, number) && kFailureStatuses.count(static_cast<int>(number)))
     failure.status = static_cast<int>(number);
   else
@@ -293,7 +302,9 @@ void AddFailure(const Failure& failure, tavro_fake::FakeService& fake)
       fake.ScriptFault(key, failure.fault);
     return;
   }
-  const std::string body = "{\"message\":\"" + kFailureStatuses.at(failure.status) + "\"}";
+  const std::string body = !failure.body.empty()
+                               ? failure.body
+                               : "{\"message\":\"" + kFailureStatuses.at(failure.status) + "\"}";
   if (failure.seconds > 0)
     fake.ScriptFor(key, failure.seconds, body, failure.status);
   else if (failure.requests == 0)

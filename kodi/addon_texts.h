@@ -22,6 +22,28 @@ inline constexpr AddonText kLoginFailedText{30100, tavro_frontend::kLoginFailed}
 // The notification for an add-on whose login or password is not set yet.
 inline constexpr AddonText kEnterSettingsText{30101, tavro_frontend::kEnterSettings};
 
+// A tune that got no stream address, its one value the channel's name as Kodi shows it: Kodi
+// heads an error's notification with the add-on's name whatever heading it is given.
+inline constexpr AddonText kNoStreamNamedText{30102,
+                                              "%s: no stream, as Tavro TV named none for it."};
+inline constexpr AddonText kNoStreamUnreachableText{
+    30103, "%s: no stream, as Tavro TV cannot be reached."};
+inline constexpr AddonText kNoStreamRefusedText{30104, "%s: no stream, as Tavro TV refused it."};
+inline constexpr AddonText kNoStreamLoginRefusedText{
+    30105, "%s: no stream, as Tavro TV refused the login."};
+inline constexpr AddonText kNoStreamNotSignedInText{
+    30106, "%s: no stream, as the add-on is not signed in to Tavro TV yet."};
+inline constexpr AddonText kNoStreamLateText{30107,
+                                             "%s: no stream, as Tavro TV did not answer in time."};
+inline constexpr AddonText kNoStreamUnusableText{
+    30108, "%s: no stream, as Tavro TV's answer could not be used."};
+inline constexpr AddonText kNoStreamTooLongText{
+    30109, "%s: no stream, as its address is too long for Kodi."};
+
 // Every message above, which the English strings.po must hold as it is.
-inline constexpr AddonText kShownTexts[] = {kLoginFailedText, kEnterSettingsText};
+inline constexpr AddonText kShownTexts[] = {kLoginFailedText,         kEnterSettingsText,
+                                            kNoStreamNamedText,       kNoStreamUnreachableText,
+                                            kNoStreamRefusedText,     kNoStreamLoginRefusedText,
+                                            kNoStreamNotSignedInText, kNoStreamLateText,
+                                            kNoStreamUnusableText,    kNoStreamTooLongText};
 } // namespace tavro_kodi

@@ -89,6 +89,18 @@ std::shared_ptr<TavroTV> Connection::ClientFor(Needs needs)
   return client;
 }
 
+tavro::Failure Connection::Absence() const
+{
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_stopping)
+    return tavro::Failure::Stopped;
+  if (m_refused)
+    return tavro::Failure::Refused;
+  if (!m_client)
+    return tavro::Failure::NoSession;
+  return m_out ? tavro::Failure::Unreachable : tavro::Failure::None;
+}
+
 bool Connection::CatalogueCallFailed()
 {
   const std::lock_guard<std::mutex> lock(m_mutex);

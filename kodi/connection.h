@@ -93,6 +93,10 @@ public:
   // ended, or none at the start's deadline; a start that failed ends the wait at once. None also
   // as Client() gives none, and for a catalogue call while its first catalogue is not fetched.
   std::shared_ptr<TavroTV> ClientFor(Needs needs);
+  // Why Client() gives none now: Stopped while the connection goes, Refused once the service
+  // refused the sign-in, Unreachable while the service is out, NoSession while not signed in yet;
+  // None when it gives one.
+  tavro::Failure Absence() const;
   // Whether a catalogue call got no client since this was last asked; asking clears it. Asked
   // when the catalogue can be had again, so that the media center asks again only when a call of
   // its own failed.

@@ -5,6 +5,7 @@
 
 #include "TavroTV.h"
 #include "build_config.h"
+#include "no_stream_notice.h"
 #include "product_texts.h"
 #include "request_text.h"
 #include "shown_text.h"
@@ -196,33 +197,61 @@ PVR_ERROR PvrInstance::GetConnectionString(std::string& connection)
 
 // Asked at every tuning, since the service's addresses do not last; the address is never logged,
 // as its query holds the viewer's token. Kodi keeps a property's value in a fixed field: an
-// address that does not fit would be cut into one that does not exist.
+// address that does not fit would be cut into one that does not exist. A tune that gets no
+// address tells the user the channel and why, where Kodi's own dialog says neither.
 PVR_ERROR
 PvrInstance::GetChannelStreamProperties(const kodi::addon::PVRChannel& channel,
                                         std::vector<kodi::addon::PVRStreamProperty>& properties)
 {
-  return WithClient(
-      [&](TavroTV& client)
-      {
-        const unsigned int channelUid = channel.GetUniqueId();
-        m_readAhead.Playing();
-        const tavro::Outcome<std::string> address = client.GetUrl(static_cast<int>(channelUid));
-        LogChange(m_streamAnswers, address.failure);
-        m_connection.Note(address.failure);
-        const std::string& url = address.value;
-        if (url.empty())
-          return PVR_ERROR_SERVER_ERROR;
-        if (url.size() >= kStreamValueField)
-        {
-          kodi::Log(ADDON_LOG_ERROR,
-                    "Tavro TV gave channel %u a stream address of %zu bytes, more than Kodi "
-                    "holds (%zu); it is not played",
-                    channelUid, url.size(), kStreamValueField - 1);
-          return PVR_ERROR_SERVER_ERROR;
-        }
-        properties.emplace_back(PVR_STREAM_PROPERTY_STREAMURL, url);
-        properties.emplace_back(PVR_STREAM_PROPERTY_ISREALTIMESTREAM, "true");
-        return PVR_ERROR_NO_ERROR;
-      });
+  try
+  {
+    const std::shared_ptr<TavroTV> client = m_connection.ClientFor(Needs::SignIn);
+    const std::optional<AddonText> notice =
+        client ? Tune(*client, channel, properties) : NoStreamNotice(m_connection.Absence());
+    if (!notice && !properties.empty())
+      return PVR_ERROR_NO_ERROR;
+    if (notice)
+      TellNoStream(channel, *notice);
+    return PVR_ERROR_SERVER_ERROR;
+  }
+  catch (...)
+  {
+    return PVR_ERROR_FAILED; // what was handed over so far must not pass for the whole
+  }
+}
+
+// Kodi opens a stream of a kind it was told at once; one of no kind it first reads a while to
+// find out, on a connection of its own, and then opens again.
+std::optional<AddonText> PvrInstance::Tune(TavroTV& client, const kodi::addon::PVRChannel& channel,
+                                           std::vector<kodi::addon::PVRStreamProperty>& properties)
+{
+  const unsigned int channelUid = channel.GetUniqueId();
+  m_readAhead.Playing();
+  const tavro::Outcome<StreamAddress> address = client.GetUrl(static_cast<int>(channelUid));
+  LogChange(m_streamAnswers, address.failure);
+  m_connection.Note(address.failure);
+  const std::string& url = address.value.url;
+  if (url.empty())
+    return NoStreamNotice(address.failure);
+  if (url.size() >= kStreamValueField)
+  {
+    kodi::Log(ADDON_LOG_ERROR,
+              "Tavro TV gave channel %u a stream address of %zu bytes, more than Kodi "
+              "holds (%zu); it is not played",
+              channelUid, url.size(), kStreamValueField - 1);
+    return kNoStreamTooLongText;
+  }
+  properties.emplace_back(PVR_STREAM_PROPERTY_STREAMURL, url);
+  properties.emplace_back(PVR_STREAM_PROPERTY_ISREALTIMESTREAM, "true");
+  if (address.value.kind == StreamKind::TransportStream)
+    properties.emplace_back(PVR_STREAM_PROPERTY_MIMETYPE, "video/mp2t");
+  return std::nullopt;
+}
+
+// Kodi heads an error's notification with the add-on's name, whatever heading it is given: the
+// channel's name as Kodi shows it leads the message.
+void PvrInstance::TellNoStream(const kodi::addon::PVRChannel& channel, const AddonText& notice)
+{
+  kodi::QueueNotification(QUEUE_ERROR, "", Shown(notice, {channel.GetChannelName()}));
 }
 } // namespace tavro_kodi

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "channel_list.h"
 #include "connection.h"
 #include "guide_read_ahead.h"
+#include "no_stream_notice.h"
 
 namespace tavro_kodi
 {
@@ -66,6 +68,12 @@ private:
   // out, when it is back: Kodi would otherwise wait for its next guide update, hours later.
   void AskGuideAgainLater(int channelUid);
   void AskGuidesAgain();
+  // Asks the service for the channel's stream, and fills in its properties; else why not, told
+  // to the user unless none (the add-on is going, or the address was handed over).
+  std::optional<AddonText> Tune(TavroTV& client, const kodi::addon::PVRChannel& channel,
+                                std::vector<kodi::addon::PVRStreamProperty>& properties);
+  // Tells the user that a tune of the channel got no stream, and why.
+  void TellNoStream(const kodi::addon::PVRChannel& channel, const AddonText& notice);
   // Tells Kodi the state of the service: connected, unreachable or access denied.
   void TellState(PVR_CONNECTION_STATE state);
   // Has Kodi load its channels and groups again, once.

@@ -21,7 +21,7 @@ std::mutex g_streamMutex; // guards g_currentURL and g_threadURLs, never during 
 
 const char* TuneTo(const PVR_CHANNEL& channel)
 {
-  const std::string url = g_tavroTV->GetUrl(static_cast<int>(channel.iUniqueId)).value;
+  const std::string url = g_tavroTV->GetUrl(static_cast<int>(channel.iUniqueId)).value.url;
   if (url.empty())
     return nullptr; // the previous address stays, but is not handed out again
   const std::lock_guard<std::mutex> lock(g_streamMutex);

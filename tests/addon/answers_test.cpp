@@ -188,6 +188,25 @@ TEST(StreamUrl, RewritesTheSchemeAndDropsThePlayerOptions)
     EXPECT_EQ(player, RewriteStreamUrl(service)) << service;
 }
 
+TEST(StreamUrl, TheSchemeNamesATransportStreamOrNothing)
+{
+  const std::pair<const char*, StreamKind> cases[] = {
+      {"http/ts://stream.tavro.tv:8080/live/7/index.ts :http-caching=1000",
+       StreamKind::TransportStream},
+      {"HTTP/TS://s.tv/7", StreamKind::TransportStream},
+      {"http/ts://", StreamKind::TransportStream},
+      {"http/ts:/s.tv/7", StreamKind::Unnamed},
+      {"http://s.tv/7.ts", StreamKind::Unnamed},
+      {"https://s.tv/7/index.m3u8", StreamKind::Unnamed},
+      {"udp/ts://239.0.0.1:1234", StreamKind::Unnamed},
+      {" http/ts://s.tv/7", StreamKind::Unnamed},
+      {"http/ts", StreamKind::Unnamed},
+      {"", StreamKind::Unnamed},
+  };
+  for (const auto& [service, kind] : cases)
+    EXPECT_EQ(kind, StreamKindOf(service)) << service;
+}
+
 TEST(StreamUrl, ReadsOnlyATextUrl)
 {
   const std::pair<const char*, const char*> cases[] = {

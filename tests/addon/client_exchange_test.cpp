@@ -153,6 +153,24 @@ TEST_F(ExchangeTest, AGuideCallsDatesComeAtOnceOnKeptConnections)
   EXPECT_EQ(counts.accepted, 4);
 }
 
+// A tune right after a guide call takes one of the connections that the guide's dates left kept:
+// no connect before the address, and the kind of stream named beside it.
+TEST_F(ExchangeTest, ATuneAfterTheGuideCostsNoConnect)
+{
+  auto client = SignIn();
+  fake.ScriptAlways("epg", kLongBegun);
+  HoldGuideRequestsUntil(5);
+  EXPECT_EQ(KodiWindow(*client).failure, Failure::None);
+  const int accepted = fake.Connections().accepted;
+  for (int tune = 0; tune < 2; ++tune)
+  {
+    const tavro::Outcome<StreamAddress> stream = client->GetUrl(101);
+    EXPECT_EQ(stream.failure, Failure::None);
+    EXPECT_EQ(stream.value.kind, StreamKind::TransportStream);
+  }
+  EXPECT_EQ(fake.Connections().accepted, accepted);
+}
+
 // Six dates at once, each given the largest answer of the fewest bytes a value that the bounds
 // let through: they are read one after the other, so that one tree is held at a time.
 TEST_F(ExchangeTest, AnAnswerBombToSixDatesAtOnceStaysWithinTheBound)

@@ -104,14 +104,14 @@ TEST_P(FailureReasonTest, OfEachCallAfterTheSignIn)
   EXPECT_EQ(guide.failure, GetParam().failure) << "epg";
 
   GetParam().set(fake, "get_url");
-  const tavro::Outcome<std::string> url = client.GetUrl(101);
-  EXPECT_EQ(url.value, "");
+  const tavro::Outcome<StreamAddress> url = client.GetUrl(101);
+  EXPECT_EQ(url.value.url, "");
   EXPECT_EQ(url.failure, GetParam().failure) << "get_url";
 
   // The next calls are answered, and say so.
   EXPECT_FALSE(client.GetChannelList().value.empty());
   EXPECT_EQ(client.GetChannelList().failure, Failure::None);
-  EXPECT_NE(client.GetUrl(101).value, "");
+  EXPECT_NE(client.GetUrl(101).value.url, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FailureReasonTest, ::testing::ValuesIn(kAnswerings),

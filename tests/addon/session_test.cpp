@@ -188,8 +188,8 @@ TEST_F(SessionTest, ARefusedRenewalIsTheLastSignIn)
   fake.ExpireSessions();
   for (int call = 1; call <= 5; ++call)
   {
-    const tavro::Outcome<std::string> url = client->GetUrl(101);
-    EXPECT_EQ(url.value, "") << call;
+    const tavro::Outcome<StreamAddress> url = client->GetUrl(101);
+    EXPECT_EQ(url.value.url, "") << call;
     EXPECT_EQ(url.failure, tavro::Failure::Refused) << call;
   }
   EXPECT_EQ(client->GetChannelList().failure, tavro::Failure::Refused);

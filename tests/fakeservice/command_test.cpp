@@ -228,6 +228,32 @@ TEST(CommandTest, FailsOnlyTheRequestsWhoseQueryHoldsTheValuesGiven)
   EXPECT_EQ(command.Wait().status, 0);
 }
 
+// Answers of status 200 that hold nothing asked for: the service's error object, and an empty
+// object; each for its one request, the built-in answer after it.
+TEST(CommandTest, FailsWithTheServicesErrorObjectOrAnEmptyObject)
+{
+  Process command(TAVRO_FAKE_SERVICE_COMMAND, {"--port", "0", "--fail", "get_url?cid=101:error:1",
+                                               "--fail", "get_url?cid=102:empty:1"});
+  const std::string first = command.ReadLine();
+  ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
+  GetOptions options;
+  options.proxy = "http://127.0.0.1:" + first.substr(5);
+  const std::string cookie = SignInCookie(options);
+  options.cookie = cookie.c_str();
+  const auto answer = [&options](const char* cid)
+  {
+    const Reply reply = Get(ApiUrl(std::string("get_url?cid=") + cid), options);
+    EXPECT_EQ(reply.status, 200) << cid;
+    return reply.body;
+  };
+  EXPECT_EQ(ErrorCode(answer("101")), 404);
+  EXPECT_EQ(ParseJson(answer("102")), Json::Value(Json::objectValue));
+  EXPECT_TRUE(ParseJson(answer("101")).isMember("url"));
+  EXPECT_TRUE(ParseJson(answer("102")).isMember("url"));
+  command.Signal(SIGTERM);
+  EXPECT_EQ(command.Wait().status, 0);
+}
+
 // Both modes keep a connection for the next request and close it once idle for its time; the
 // counts name the connections and their requests.
 TEST(CommandTest, KeepsAConnectionUntilIdleForItsTimeAndCountsIt)

@@ -34,6 +34,7 @@ import misbehaving_service  # noqa: E402
 import worse_day  # noqa: E402
 import guide_read_ahead  # noqa: E402
 import languages  # noqa: E402
+import tune_notices  # noqa: E402
 
 
 def arguments():
@@ -297,6 +298,7 @@ CASES += misbehaving_service.cases(ZIP, FAKE)
 CASES += worse_day.cases(ZIP, FAKE)
 CASES += guide_read_ahead.cases(ZIP, FAKE)
 CASES += languages.cases(ZIP, FAKE, SUBSCRIBER)
+CASES += tune_notices.cases(ZIP, FAKE)
 
 
 def chosen(cases, names):

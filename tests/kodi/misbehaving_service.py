@@ -10,6 +10,7 @@ from kodi_settings import (OK_DIALOG, current_window, enable_setter, install_set
                            press_ok_on_dialog, save_pressing_ok, set_settings)
 
 SETTINGS_NOTIFICATION = "Enter your Tavro TV login and password in the add-on's settings."
+TOO_LONG = "One: no stream, as its address is too long for Kodi."
 
 # Names whose alphabetical order is not the catalogue's; radio among TV; a channel listed twice.
 ORDERED = {"groups": [
@@ -195,7 +196,8 @@ class Stage:
             assert REFUSAL_NOTIFICATION not in session.log()
 
     def address_too_long(self):
-        """A stream address that Kodi's field cannot hold is not handed over cut."""
+        """A stream address that Kodi's field cannot hold is not handed over cut, and the user is
+        told why."""
         catalogue = catalogue_of(["One"])
         with self.run(catalogue, "--stream-address-bytes", "1100") as (session, fake, _):
             tv = listed_as(session, "tv", {101})
@@ -206,6 +208,7 @@ class Stage:
                 for line in session.log().splitlines()), timeout=30)
             assert "get_url" in fake.requests(), fake.requests()
             assert not streams(), f"Kodi asked for a cut address: {streams()}"
+            poll("the notification of the tune", lambda: TOO_LONG in session.log(), timeout=10)
 
 
 def group_id(session, kind, name):

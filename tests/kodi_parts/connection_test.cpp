@@ -101,6 +101,7 @@ TEST_F(ConnectionTest, GoingCutsASignInThatTrickles)
   auto connection = Connect();
   ASSERT_TRUE(Reached("login"));
   ASSERT_EQ(fake.Count("login"), 1);
+  EXPECT_EQ(connection->Absence(), Failure::NoSession);
 
   // The destroy runs aside, so that a destroy that waits the sign-in out fails the test instead
   // of holding it: the guard is a third of the sign-in's bound.
@@ -123,6 +124,7 @@ TEST_F(ConnectionTest, ABusySignInIsTriedAgain)
   EXPECT_EQ(events[0].second, Failure::HttpError);
   EXPECT_EQ(events[1].first, ConnectionEvent::SignedIn);
   EXPECT_NE(connection->Client(), nullptr);
+  EXPECT_EQ(connection->Absence(), Failure::None);
   EXPECT_EQ(fake.Count("login"), 2);
 }
 
@@ -131,6 +133,7 @@ TEST_F(ConnectionTest, ARefusalIsNotTriedAgain)
   auto connection = Connect("wrong");
   ASSERT_TRUE(Reported(ConnectionEvent::Refused));
   EXPECT_EQ(connection->Client(), nullptr);
+  EXPECT_EQ(connection->Absence(), Failure::Refused);
   connection.reset(); // joins the thread: whatever it would have tried has been tried
   EXPECT_EQ(fake.Count("login"), 1);
 }
@@ -145,6 +148,7 @@ TEST_F(ConnectionTest, AServiceOutIsFoundAgainInTheBackground)
   connection->Note(Failure::Unreachable);
   ASSERT_TRUE(Reported(ConnectionEvent::ServiceOut));
   EXPECT_EQ(connection->Client(), nullptr);
+  EXPECT_EQ(connection->Absence(), Failure::Unreachable);
 
   fake.ClearRequests();
   fake.ResumeListening();
@@ -259,11 +263,12 @@ TEST_F(ConnectionTest, ARefusedRenewalEndsEveryTry)
   fake.ExpireSessions();
   const std::shared_ptr<TavroTV> client = connection->ClientFor(Needs::SignIn);
   ASSERT_NE(client, nullptr);
-  const tavro::Outcome<std::string> address = client->GetUrl(101);
+  const tavro::Outcome<StreamAddress> address = client->GetUrl(101);
   ASSERT_EQ(address.failure, Failure::Refused);
   connection->Note(address.failure);
   ASSERT_TRUE(Reported(ConnectionEvent::Refused));
   EXPECT_EQ(connection->ClientFor(Needs::SignIn), nullptr);
+  EXPECT_EQ(connection->Absence(), Failure::Refused);
   EXPECT_EQ(connection->ClientFor(Needs::Catalogue), nullptr);
   connection->Note(Failure::Unreachable); // no outage of a connection that tries nothing
   connection->Wake();
