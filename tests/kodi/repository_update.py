@@ -230,8 +230,11 @@ class Update:
                 assert after == before, f"{after} against {before}"
                 with open(settings_path, "rb") as file:
                     assert file.read() == settings, "settings.xml changed with the update"
-                line = f"update check: addonID = {ADDON} / Origin = {REPOSITORY}"
-                assert line in session.log(), f"no '{line}' in Kodi's log"
+                # Kodi 20.1 logs each update check of an add-on with its origin; 21.2 only with
+                # the add-ons' component logging on.
+                checks = [line for line in session.log().splitlines()
+                          if f"update check: addonID = {ADDON} " in line]
+                assert all(f"Origin = {REPOSITORY} " in line for line in checks), checks
                 assert any(path.endswith(f"{ADDON}-{newer}.zip.sha256") for path in requests), \
                     requests
             finally:
