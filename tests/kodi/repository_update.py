@@ -6,8 +6,10 @@ proxy (no_proxy). A second build of the checkout, into the build folder's update
 the repository add-on that reads this server and the add-on one version up. Kodi installs the
 repository from its zip (unpacked into its home, as "Install from zip file" leaves it), then the
 add-on from the repository: InstallAddon asks "Would you like to download this add-on?", and
-one press answers it, as no JSON-RPC call installs an add-on. Kodi's builtins are run by a script
-add-on of the stage's own. cases(ZIP, FAKE) gives it to the stage.
+one press answers it, as no JSON-RPC call installs an add-on. A user of the zip installs it again
+from the repository as the README tells: My add-ons, the add-on, "Versions", the repository's
+version. Kodi's builtins are run by a script add-on of the stage's own. cases(ZIP, FAKE) gives
+it to the stage.
 """
 import functools
 import http.server
@@ -172,77 +174,133 @@ def poll_briefly(probe):
         return False
 
 
+def reinstall_from_repository(session):
+    """What a user of the zip does once: My add-ons, the add-on, "Versions", and the version
+    that the repository offers."""
+    session.rpc.call("GUI.ActivateWindow", {"window": "addonbrowser",
+                                            "parameters": ["addons://user/xbmc.pvrclient/"]})
+    walk_to(session, "Input.Down", lambda label: label == "Tavro TV PVR Client")
+    session.rpc.call("Input.Select")
+    walk_to(session, "Input.Right", lambda label: label.startswith("Versions"))
+    session.rpc.call("Input.Select")
+    walk_to(session, "Input.Down", lambda label: label.startswith("Version "))
+    session.rpc.call("Input.Select")
+
+
+def walk_to(session, move, wanted):
+    """Moves the focus until the focused control's label is the one wanted."""
+    def there():
+        if wanted(focused(session)):
+            return True
+        session.rpc.call(move)
+        return False
+    poll(f"the focus moved with {move}", there, timeout=10, interval=0.4)
+
+
+class Repository:
+    """The repository's folder served on loopback, with every path that Kodi asked for."""
+
+    def __init__(self, work):
+        self.root = os.path.join(work, "served")
+        self.requests = []
+        requests = self.requests
+
+        class Handler(QuietHandler):
+            def do_GET(self):
+                requests.append(self.path)
+                super().do_GET()
+        self.server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(Handler, directory=self.root))
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.address = f"http://127.0.0.1:{self.server.server_address[1]}/"
+
+    def served(self, name):
+        return any(path.endswith(name) for path in self.requests)
+
+    def start_anew(self, folder, *zips):
+        """The folder made anew with the zips, for a Kodi that has read nothing of it yet."""
+        subprocess.run(["rm", "-rf", self.root], check=True)
+        publish(folder, *zips)
+        self.requests.clear()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
 class Update:
     def __init__(self, zip_path, fake_binary):
         self.zip = zip_path
         self.fake_binary = fake_binary
 
     def update_from_repository(self):
-        """Installed from the repository, the add-on gets the version published while Kodi runs,
-        with its settings and channels as they were."""
+        """The add-on installed from the repository gets the version published while Kodi runs,
+        with its settings and channels as they were; and so does a zip's add-on installed again
+        from the repository."""
         with tempfile.TemporaryDirectory() as work:
-            served_root = os.path.join(work, "served")
-            requests = []
-
-            class Handler(QuietHandler):
-                def do_GET(self):
-                    requests.append(self.path)
-                    super().do_GET()
-            server = http.server.ThreadingHTTPServer(
-                ("127.0.0.1", 0), functools.partial(Handler, directory=served_root))
-            threading.Thread(target=server.serve_forever, daemon=True).start()
+            repository = Repository(work)
             fake = start_fake(self.fake_binary, work, catalogue_of(["One", "Two"]))
-            session = None
             try:
-                address = f"http://127.0.0.1:{server.server_address[1]}/"
-                version, newer = next_version(self.zip)
-                newer_zip, repository_zip = build_update(self.zip, newer, address)
-                folder = os.path.join(served_root, cpu_folder(self.zip))
-                publish(folder, repository_zip, self.zip)
-                session = KodiSession(None, fake.port, "demo", "demo")
-                session.no_proxy = "127.0.0.1"
-                put_in_home(session, repository_zip)
-                session.start()
-                enable_found(session, REPOSITORY, RUNNER)
-                run_builtin(session, "UpdateAddonRepos")
-
-                def served(name):
-                    return any(path.endswith(name) for path in requests)
-                install_from_repository(session, served)
-                poll(f"{ADDON} {version} installed", lambda: installed(session) == version,
-                     timeout=30)
-                before = poll("the channels of the first version",
-                              lambda: channel_ids(session), timeout=30)
-                assert origin(session) == REPOSITORY, origin(session)
-                settings_path = os.path.join(session.home, ".kodi", "userdata", "addon_data",
-                                             ADDON, "settings.xml")
-                with open(settings_path, "rb") as file:
-                    settings = file.read()
-                sign_ins = fake.requests().count("login")
-
-                publish(folder, newer_zip)
-                run_builtin(session, "UpdateAddonRepos")
-                poll(f"{ADDON} {newer} installed", lambda: installed(session) == newer,
-                     timeout=60)
-                poll("a sign-in of the new version",
-                     lambda: fake.requests().count("login") > sign_ins, timeout=30)
-                after = poll("the channels of the new version", lambda: channel_ids(session))
-                assert after == before, f"{after} against {before}"
-                with open(settings_path, "rb") as file:
-                    assert file.read() == settings, "settings.xml changed with the update"
-                # Kodi 20.1 logs each update check of an add-on with its origin; 21.2 only with
-                # the add-ons' component logging on.
-                checks = [line for line in session.log().splitlines()
-                          if f"update check: addonID = {ADDON} " in line]
-                assert all(f"Origin = {REPOSITORY} " in line for line in checks), checks
-                assert any(path.endswith(f"{ADDON}-{newer}.zip.sha256") for path in requests), \
-                    requests
+                self.version, self.newer = next_version(self.zip)
+                self.newer_zip, repository_zip = build_update(self.zip, self.newer,
+                                                              repository.address)
+                folder = os.path.join(repository.root, cpu_folder(self.zip))
+                for from_zip in (False, True):
+                    repository.start_anew(folder, repository_zip, self.zip)
+                    self.one_user(repository, folder, fake, repository_zip, from_zip)
             finally:
-                if session:
-                    session.stop()
                 fake.stop()
-                server.shutdown()
-                server.server_close()
+                repository.stop()
+
+    def one_user(self, repository, folder, fake, repository_zip, from_zip):
+        """A user who installs from the repository, or one of the zip who installs again from it;
+        then the newer version is published."""
+        session = KodiSession(self.zip if from_zip else None, fake.port, "demo", "demo")
+        try:
+            session.no_proxy = "127.0.0.1"
+            put_in_home(session, repository_zip)
+            session.start()
+            enable_found(session, *([ADDON] if from_zip else []), REPOSITORY, RUNNER)
+            run_builtin(session, "UpdateAddonRepos")
+            if from_zip:
+                poll("the channels of the zip's add-on", lambda: channel_ids(session))
+                assert origin(session) == "", origin(session)
+                poll("Kodi's read of the repository's addons.xml",
+                     lambda: repository.served("addons.xml"), timeout=30)
+                reinstall_from_repository(session)
+                poll("the add-on's origin in the repository", lambda: origin(session) ==
+                     REPOSITORY, timeout=30)
+            else:
+                install_from_repository(session, repository.served)
+            poll(f"{ADDON} {self.version} installed",
+                 lambda: installed(session) == self.version, timeout=30)
+            before = poll("the channels of the first version", lambda: channel_ids(session),
+                          timeout=30)
+            assert origin(session) == REPOSITORY, origin(session)
+            settings_path = os.path.join(session.home, ".kodi", "userdata", "addon_data", ADDON,
+                                         "settings.xml")
+            with open(settings_path, "rb") as file:
+                settings = file.read()
+            sign_ins = fake.requests().count("login")
+
+            publish(folder, self.newer_zip)
+            run_builtin(session, "UpdateAddonRepos")
+            poll(f"{ADDON} {self.newer} installed", lambda: installed(session) == self.newer,
+                 timeout=60)
+            poll("a sign-in of the new version",
+                 lambda: fake.requests().count("login") > sign_ins, timeout=30)
+            after = poll("the channels of the new version", lambda: channel_ids(session))
+            assert after == before, f"{after} against {before}"
+            with open(settings_path, "rb") as file:
+                assert file.read() == settings, "settings.xml changed with the update"
+            # Kodi 20.1 logs each update check of an add-on with its origin; 21.2 only with the
+            # add-ons' component logging on.
+            checks = [line for line in session.log().splitlines()
+                      if f"update check: addonID = {ADDON} " in line]
+            assert all(f"Origin = {REPOSITORY} " in line for line in checks[-1:]), checks
+            assert repository.served(f"{ADDON}-{self.newer}.zip.sha256"), repository.requests
+        finally:
+            session.stop()
 
 
 def cases(zip_path, fake_binary):
