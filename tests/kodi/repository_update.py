@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import xml.etree.ElementTree as ET
 import zipfile
 
@@ -133,17 +134,19 @@ def put_in_home(session, zip_path):
 
 
 def enable_found(session, *addons):
-    """Add-ons put in the home start disabled, each behind Kodi's question about it."""
+    """Add-ons put in the home start disabled, and Kodi asks about some of them at its start, as
+    many questions as were not overtaken by the enable: each is closed, until none has come for
+    a while."""
     for addon in addons:
         session.rpc.call("Addons.SetAddonEnabled", {"addonid": addon, "enabled": True})
+    calm_since = [time.monotonic()]
 
-    def closed():
-        if session.log().count("Window Deinit (DialogConfirm.xml)") >= len(addons):
-            return current_window(session) != YES_NO_DIALOG
+    def calm():
         if current_window(session) == YES_NO_DIALOG:
             session.rpc.call("Input.Back")
-        return False
-    poll("Kodi's questions about the add-ons found to close", closed, timeout=10)
+            calm_since[0] = time.monotonic()
+        return time.monotonic() - calm_since[0] > 3
+    poll("the end of Kodi's questions about the add-ons found", calm, timeout=30)
 
 
 def install_from_repository(session, served):
