@@ -11,9 +11,11 @@ from the repository as the README tells: My add-ons, the add-on, "Versions", the
 version. Kodi's builtins are run by a script add-on of the stage's own. cases(ZIP, FAKE) gives
 it to the stage.
 """
+import fcntl
 import functools
 import http.server
 import os
+import shutil
 import sqlite3
 import subprocess
 import sys
@@ -70,18 +72,25 @@ def next_version(zip_path):
     return version, ".".join(parts[:-1] + [str(int(parts[-1]) + 1)])
 
 
-def build_update(zip_path, version, address):
+def build_update(zip_path, version, address, work):
     """The add-on at version and the repository add-on that reads address, built from the
-    checkout; the paths of both zips."""
+    checkout and copied into work, as another run may build anew meanwhile; their paths."""
     build = os.path.join(os.path.dirname(os.path.abspath(zip_path)), "update-build")
-    subprocess.run(["cmake", "-S", SOURCE, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                    "-DTAVRO_BUILD_TESTS=OFF", f"-DTAVRO_ADDON_VERSION={version}",
-                    f"-DTAVRO_REPOSITORY_URL={address}"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, f"-j{os.cpu_count()}", "--target",
-                    "kodi-package"], check=True, stdout=subprocess.DEVNULL)
+    os.makedirs(build, exist_ok=True)
     cpu = cpu_folder(zip_path)
-    return (os.path.join(build, f"pvr.tavrotv-kodi-{version}-linux-{cpu}.zip"),
-            os.path.join(build, f"repository.tavrotv-1.0.0-linux-{cpu}.zip"))
+    names = [f"pvr.tavrotv-kodi-{version}-linux-{cpu}.zip",
+             f"repository.tavrotv-1.0.0-linux-{cpu}.zip"]
+    with open(os.path.join(build, ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        subprocess.run(["cmake", "-S", SOURCE, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                        "-DTAVRO_BUILD_TESTS=OFF", f"-DTAVRO_ADDON_VERSION={version}",
+                        f"-DTAVRO_REPOSITORY_URL={address}"], check=True,
+                       stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", build, f"-j{os.cpu_count()}", "--target",
+                        "kodi-package"], check=True, stdout=subprocess.DEVNULL)
+        for name in names:
+            shutil.copy(os.path.join(build, name), work)
+    return tuple(os.path.join(work, name) for name in names)
 
 
 def publish(folder, *zips):
@@ -246,7 +255,7 @@ class Update:
             try:
                 self.version, self.newer = next_version(self.zip)
                 self.newer_zip, repository_zip = build_update(self.zip, self.newer,
-                                                              repository.address)
+                                                              repository.address, work)
                 folder = os.path.join(repository.root, cpu_folder(self.zip))
                 for from_zip in (False, True):
                     repository.start_anew(folder, repository_zip, self.zip)
