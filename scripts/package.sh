@@ -46,11 +46,11 @@ fi
 
 as_root() { if ((EUID == 0)); then "$@"; else sudo "$@"; fi; }
 if [[ -z $toolchain ]]; then
-  bash scripts/install-deps.sh build kodi-build
+  bash scripts/install-deps.sh build kodi-build repository
 else
   # The :ARCH packages need the architecture known to dpkg; install-deps.sh updates the lists.
   dpkg --print-foreign-architectures | grep -qx "$arch" || as_root dpkg --add-architecture "$arch"
-  bash scripts/install-deps.sh "$arch-build" "kodi-$arch"
+  bash scripts/install-deps.sh "$arch-build" "kodi-$arch" repository
 fi
 
 configure=(-DCMAKE_BUILD_TYPE=Release -DTAVRO_BUILD_TESTS=OFF)
