@@ -12,7 +12,7 @@ Refused, with a line that says why and nothing written, are what would break the
 a folder whose addons.xml names a version that a zip's own addon.xml does not carry (Kodi
 replaces the add-on's files, then cannot load it), whose .md5 or .sha256 is stale (Kodi never
 sees the change, or refuses the download), a version not above the one published (Kodi updates
-only to a higher one; the same zip again is left as it is), and a zip built for another CPU.
+only to a higher one; a zip of the same files again is left as it is), and a zip built for another CPU.
 """
 import hashlib
 import os
@@ -107,6 +107,16 @@ def listed(folder):
     return entries
 
 
+def same_files(path, published):
+    """Whether two zips hold the same files, whatever the times that a new build gives them."""
+    if not os.path.exists(published):
+        return False
+    with zipfile.ZipFile(path) as one, zipfile.ZipFile(published) as other:
+        names = sorted(one.namelist())
+        return names == sorted(other.namelist()) and \
+            all(one.read(name) == other.read(name) for name in names)
+
+
 def write_file(path, data):
     """Writes through a file beside it, so that a reader sees the old file or the new one."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -132,8 +142,7 @@ def publish(folder, zips):
         target = os.path.join(folder, addon_id, f"{addon_id}-{version}.zip")
         if addon_id in entries:
             published = entries[addon_id][0]
-            if version == published and os.path.exists(target) and \
-                    first_word(target + ".sha256") == digest(data, "sha256"):
+            if version == published and same_files(path, target):
                 lines.append(f"{addon_id} {version}: already published, left as it is")
                 continue
             if version_key(version, path) <= version_key(published, "addons.xml"):

@@ -8,6 +8,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -26,12 +27,15 @@ def elf_header(machine):
     return b"\x7fELF\x02\x01\x01" + bytes(11) + machine.to_bytes(2, "little") + bytes(44)
 
 
-def make_zip(folder, version, addon_id=ADDON, machine=62, note=""):
-    """A zip as the build makes it: one folder ID/ with its addon.xml and a library."""
+def make_zip(folder, version, addon_id=ADDON, machine=62, note="", when=None):
+    """A zip as the build makes it: one folder ID/ with its addon.xml and a library, its files
+    dated when (now if None)."""
     path = os.path.join(folder, f"{addon_id}-{version}{note}.zip")
+    when = when or time.localtime()[:6]
     with zipfile.ZipFile(path, "w") as archive:
-        archive.writestr(f"{addon_id}/addon.xml", ADDON_XML.format(id=addon_id, version=version))
-        archive.writestr(f"{addon_id}/{addon_id}.so", elf_header(machine) + note.encode())
+        for name, data in [("addon.xml", ADDON_XML.format(id=addon_id, version=version)),
+                           (f"{addon_id}.so", elf_header(machine) + note.encode())]:
+            archive.writestr(zipfile.ZipInfo(f"{addon_id}/{name}", when), data)
     return path
 
 
@@ -112,13 +116,16 @@ class PublishTest(unittest.TestCase):
         self.assertEqual(answer.returncode, 0, answer.stderr)
         self.assert_consistent({ADDON: "0.1.10", "repository.tavrotv": "1.0.0"})
 
-    def test_the_same_zip_again_changes_nothing(self):
+    def test_the_same_files_again_change_nothing(self):
+        """A build made anew gives the same files other times in the zip, and other bytes."""
         self.published_0_1_9()
         before = snapshot(self.repo)
-        answer = run(self.repo, os.path.join(self.work, f"{ADDON}-0.1.9.zip"))
-        self.assertEqual(answer.returncode, 0, answer.stderr)
-        self.assertIn("already published", answer.stdout)
-        self.assertEqual(snapshot(self.repo), before)
+        for when in [None, (2030, 1, 1, 0, 0, 0)]:
+            again = make_zip(self.work, "0.1.9", note="", when=when)
+            answer = run(self.repo, again)
+            self.assertEqual(answer.returncode, 0, answer.stderr)
+            self.assertIn("already published", answer.stdout)
+            self.assertEqual(snapshot(self.repo), before)
 
     def test_what_would_break_users_is_refused_and_nothing_written(self):
         # (case, versions published before, how the folder is spoilt then, the zip published:
