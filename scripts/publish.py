@@ -12,7 +12,8 @@ Refused, with a line that says why and nothing written, are what would break the
 a folder whose addons.xml names a version that a zip's own addon.xml does not carry (Kodi
 replaces the add-on's files, then cannot load it), whose .md5 or .sha256 is stale (Kodi never
 sees the change, or refuses the download), a version not above the one published (Kodi updates
-only to a higher one; a zip of the same files again is left as it is), and a zip built for another CPU.
+only to a higher one; a zip of the same files again is left as it is), and a zip built for
+another CPU.
 """
 import hashlib
 import os
