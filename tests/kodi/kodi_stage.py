@@ -6,8 +6,10 @@ Runs its cases against the fake service (FAKE-BINARY, run on this machine): a su
 session (channels, groups, guide, a tune, an expiring session, a clean quit), a catalogue at
 scale, a wrong password, a service that comes up only after Kodi, a start over a slow line, the
 cases of misbehaving_service.py (a service that fails for a while, the settings, channel
-numbers, an address too long for Kodi) and those of worse_day.py (quits while the service
-trickles or stalls, a catalogue whose connection drops, a password changed while Kodi runs).
+numbers, an address too long for Kodi), those of worse_day.py (quits while the service
+trickles or stalls, a catalogue whose connection drops, a password changed while Kodi runs) and
+that of repository_update.py (the add-on installed from its repository, and updated from it
+while Kodi runs).
 KODI-BIN is the machine's Kodi by default; with --root it is a path inside ROOT, and Kodi and
 Xvfb run through chroot ROOT with their home inside it, in the caller's network namespace. LIST
 (default: $TAVRO_KODI_CASES, or every case) names the cases to run by their functions,
