@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the add-on's zips for one architecture, optimised and without the tests: the Kodi zip and,
-# but for arm64, the XBMC one that the same build gives; cross-built for ARM. Prints where each
-# went and what it is for.
+# but for arm64, the XBMC one that the same build gives; cross-built for ARM. Also the Kodi
+# repository add-on's zip of that architecture, and the repository's folder of it, made anew
+# (scripts/publish.py), to serve at the build's TAVRO_REPOSITORY_URL. Prints where each went and
+# what it is for.
 #   package.sh [--arch amd64|armhf|arm64] [BUILD-FOLDER]   (default amd64, out/package-ARCH)
 # A build folder keeps the architecture it was first configured for: CMake ignores a toolchain
 # given to a configured folder, so a folder of another architecture is refused.
@@ -44,18 +46,18 @@ fi
 
 as_root() { if ((EUID == 0)); then "$@"; else sudo "$@"; fi; }
 if [[ -z $toolchain ]]; then
-  bash scripts/install-deps.sh build kodi-build
+  bash scripts/install-deps.sh build kodi-build repository
 else
   # The :ARCH packages need the architecture known to dpkg; install-deps.sh updates the lists.
   dpkg --print-foreign-architectures | grep -qx "$arch" || as_root dpkg --add-architecture "$arch"
-  bash scripts/install-deps.sh "$arch-build" "kodi-$arch"
+  bash scripts/install-deps.sh "$arch-build" "kodi-$arch" repository
 fi
 
 configure=(-DCMAKE_BUILD_TYPE=Release -DTAVRO_BUILD_TESTS=OFF)
 [[ -z $toolchain ]] || configure+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
 cmake -S "$root" -B "$build" "${configure[@]}" >/dev/null
 # The folder then holds this build's zips alone, whatever an older version left there.
-rm -f "$build"/pvr.tavrotv-*.zip
+rm -f "$build"/pvr.tavrotv-*.zip "$build"/repository.tavrotv-*.zip
 # The XBMC zip comes from CPack, where the build has the XBMC add-on: XBMC never ran on 64-bit ARM.
 targets=(kodi-package)
 [[ ! -f $build/CPackConfig.cmake ]] || targets+=(package)
@@ -71,3 +73,16 @@ for zip in "$build"/pvr.tavrotv-*.zip; do
   esac
   echo "  $zip  for $what"
 done
+
+# The repository's folder of this architecture, as publish.py fills it: served as it is, it is
+# the repository that the repository add-on reads.
+repository_zip=("$build"/repository.tavrotv-*-linux-*.zip)
+kodi_zip=("$build"/pvr.tavrotv-kodi-*-linux-*.zip)
+folder=$build/repository/${repository_zip[0]##*-linux-}
+folder=${folder%.zip}
+rm -rf "$build/repository"
+python3 scripts/publish.py "$folder" "${repository_zip[0]}" "${kodi_zip[0]}" >/dev/null
+url=$(sed -n 's/^TAVRO_REPOSITORY_URL:[A-Z]*=//p' "$build/CMakeCache.txt")
+echo "package.sh: the Kodi repository of $arch, which brings the add-on's updates:"
+echo "  ${repository_zip[0]}  for \"Install from zip file\", once"
+echo "  $build/repository/  to serve at $url (TAVRO_REPOSITORY_URL)"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Kodi add-on inside this machine's Debian Kodi, under Xvfb with software GL and a null sound
 # device, asserted through Kodi's JSON-RPC: channels, groups, guide, a tune, an expiring
-# session, a wrong password, a clean quit, and a service that misbehaves for a while
-# (tests/kodi/kodi_stage.py, tests/kodi/misbehaving_service.py). Where the machine lets
+# session, a wrong password, a clean quit, a service that misbehaves for a while, and an update
+# from the add-on's repository (tests/kodi/kodi_stage.py, tests/kodi/misbehaving_service.py,
+# tests/kodi/repository_update.py). Where the machine lets
 # it, Kodi, Xvfb and the fake service run in a network namespace that holds only loopback.
 #   test-kodi.sh [BUILD-FOLDER]   (default out/normal, configured and built if needed)
 set -euo pipefail

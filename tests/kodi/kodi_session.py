@@ -157,7 +157,9 @@ class KodiSession:
 
     The home lasts until stop(): start() after quit() runs Kodi again on what it stored, through
     the proxy_port (on proxy_host, loopback unless set) of then. A login of None leaves the
-    add-on's settings as a fresh install has them: none.
+    add-on's settings as a fresh install has them: none. A zip_path of None puts no add-on in
+    the home, for a case that installs it through Kodi; no_proxy, when set before start(), names
+    the hosts that Kodi reaches without the proxy.
     """
 
     def __init__(self, zip_path, proxy_port, login, password):
@@ -166,10 +168,11 @@ class KodiSession:
         self.processes = []
         self.rpc = JsonRpc()
         kodi = os.path.join(self.home, ".kodi")
-        with zipfile.ZipFile(zip_path) as archive:
-            archive.extractall(os.path.join(kodi, "addons"))
-        library = os.path.join(kodi, "addons", "pvr.tavrotv", "pvr.tavrotv.so")
-        os.chmod(library, 0o755)
+        if zip_path:
+            with zipfile.ZipFile(zip_path) as archive:
+                archive.extractall(os.path.join(kodi, "addons"))
+            library = os.path.join(kodi, "addons", "pvr.tavrotv", "pvr.tavrotv.so")
+            os.chmod(library, 0o755)
         settings = os.path.join(kodi, "userdata", "addon_data", "pvr.tavrotv")
         os.makedirs(settings)
         if login is not None:
@@ -186,6 +189,7 @@ class KodiSession:
         self.log_path = os.path.join(kodi, "temp", "kodi.log")
         self.proxy_port = proxy_port
         self.proxy_host = "127.0.0.1"
+        self.no_proxy = ""
 
     def start(self):
         read_end, write_end = os.pipe()
@@ -204,7 +208,7 @@ class KodiSession:
         env = {"HOME": self.home_seen, "PATH": path,
                "XDG_RUNTIME_DIR": os.path.join(self.home_seen, "runtime"),
                "DISPLAY": ":" + display, "LIBGL_ALWAYS_SOFTWARE": "1",
-               "http_proxy": f"http://{self.proxy_host}:{self.proxy_port}", "no_proxy": ""}
+               "http_proxy": f"http://{self.proxy_host}:{self.proxy_port}", "no_proxy": self.no_proxy}
         kodi = subprocess.Popen(self.target.command(self.target.binary, "--windowing=x11"),
                                 env=env, cwd=self.home,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

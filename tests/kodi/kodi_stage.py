@@ -8,7 +8,10 @@ scale, a wrong password, a service that comes up only after Kodi, a start over a
 cases of misbehaving_service.py (a service that fails for a while, the settings, channel
 numbers, an address too long for Kodi), those of worse_day.py (quits while the service
 trickles or stalls, a catalogue whose connection drops, a password changed while Kodi runs), the
-guide's read-ahead and languages.py's (the refusal shown in the language Kodi is switched to).
+guide's read-ahead, languages.py's (the refusal shown in the language Kodi is switched to),
+tune_notices.py's (a tune's stream opened once, failed tunes that say why) and that of
+repository_update.py (the add-on installed from its repository, and updated from it while
+Kodi runs).
 KODI-BIN is the machine's Kodi by default; with --root it is a path inside ROOT, and Kodi and
 Xvfb run through chroot ROOT with their home inside it, in the caller's network namespace. LIST
 (default: $TAVRO_KODI_CASES, or every case) names the cases to run by their functions,
@@ -35,6 +38,7 @@ import worse_day  # noqa: E402
 import guide_read_ahead  # noqa: E402
 import languages  # noqa: E402
 import tune_notices  # noqa: E402
+import repository_update  # noqa: E402
 
 
 def arguments():
@@ -299,6 +303,7 @@ CASES += worse_day.cases(ZIP, FAKE)
 CASES += guide_read_ahead.cases(ZIP, FAKE)
 CASES += languages.cases(ZIP, FAKE, SUBSCRIBER)
 CASES += tune_notices.cases(ZIP, FAKE)
+CASES += repository_update.cases(ZIP, FAKE)
 
 
 def chosen(cases, names):
