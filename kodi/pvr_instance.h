@@ -10,35 +10,43 @@
 #include <string>
 #include <utility>
 
+#include "account.h"
 #include "channel_list.h"
 #include "connection.h"
 #include "guide_read_ahead.h"
+#include "login_claims.h"
 
 namespace tavro_kodi
 {
-// The login and password that a sign-in uses.
-struct Account
-{
-  std::string login;
-  std::string password;
-};
+// The text of a printf format with its values.
+std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// One account: Kodi creates an instance for each of the add-on's configurations, each with its own
+// settings, client, connection and background work.
 class PvrInstance : public kodi::addon::CInstancePVRClient
 {
 public:
   // Thrown by the constructor when the settings lack the login or the password.
   struct NeedSettings
   {
-    Account read; // what the settings held
+    std::string name; // the account's name in Kodi
+  };
+  // Thrown by the constructor when another live account of this process has the same login.
+  struct SameLogin
+  {
+    std::string name;  // this account's
+    std::string other; // the account that holds the login
   };
 
-  // Reads the login and password from the add-on's settings as they are now, then signs in on the
-  // connection's thread, so that Kodi's PVR start goes on at once. Throws NeedSettings, and
-  // std::system_error when the thread cannot start.
+  // Reads the account's name, login and password from its settings as they are now (the first
+  // account takes over those of the add-on-wide settings of the releases before accounts), then
+  // signs in on the connection's thread, so that Kodi's PVR start goes on at once. Throws
+  // NeedSettings, SameLogin, and std::system_error when the thread cannot start.
   explicit PvrInstance(const kodi::addon::IInstanceInfo& instance);
 
-  // The login and password that the instance signs in with.
-  const Account& UsedAccount() const { return m_account; }
+  // A save of the account's settings: a changed login or password needs the instance made anew.
+  ADDON_STATUS SetInstanceSetting(const std::string& settingName,
+                                  const kodi::addon::CSettingValue& settingValue) override;
 
   PVR_ERROR GetCapabilities(kodi::addon::PVRCapabilities& capabilities) override;
   PVR_ERROR GetBackendName(std::string& name) override;
@@ -60,6 +68,16 @@ public:
                              std::vector<kodi::addon::PVRStreamProperty>& properties) override;
 
 private:
+  // The account's name in Kodi.
+  std::string ReadName(const kodi::addon::IInstanceInfo& instance);
+  // The account's settings; throws NeedSettings without a login or password.
+  Account ReadAccount();
+  // The first account's settings, when it has none yet, from the add-on-wide file of before.
+  void TakeOverOldSettings(const kodi::addon::IInstanceInfo& instance);
+  // The login for this instance; throws SameLogin when another account holds it.
+  LoginClaim ClaimLogin();
+  // A line of Kodi's log, headed by the account's name.
+  void Log(ADDON_LOG level, const std::string& line) const;
   // Tells Kodi, its log and, for a refusal, the user; has Kodi fetch again what failed.
   void Report(ConnectionEvent event, tavro::Failure failure);
   // Has Kodi fetch again, once, the guide of each channel whose guide failed while the service was
@@ -99,7 +117,9 @@ private:
   // The channels whose guide request failed while the service was out or not signed in.
   std::mutex m_guidesMutex;
   std::set<int> m_guidesAgain;
+  const std::string m_name; // Kodi's name of the account, which every text of it shows
   const Account m_account;
+  const LoginClaim m_claim; // the login, held while the instance lives
   // Declared last: its thread, which reports to the members above, ends before they go.
   Connection m_connection;
   // The next channels' guides, fetched with the connection's client: its threads end first.
