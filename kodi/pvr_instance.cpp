@@ -9,6 +9,7 @@
 
 #include "TavroTV.h"
 #include "build_config.h"
+#include "kodi_texts.h"
 #include "old_settings.h"
 #include "product_texts.h"
 #include "request_text.h"
@@ -40,7 +41,7 @@ std::string Printed(const char* format, ...)
 // settings, and creates the instance again once they are saved.
 PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance)
     : CInstancePVRClient(instance), m_name(ReadName(instance)),
-      m_account((TakeOverOldSettings(instance), ReadAccount())), m_claim(ClaimLogin()),
+      m_account((TakeOverOldSettings(instance), ReadAccount())),
       m_connection(m_account.login, m_account.password,
                    [this](ConnectionEvent event, tavro::Failure failure)
                    { Report(event, failure); }),
@@ -52,7 +53,13 @@ PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance)
   // the channels it stored, for as long as the service is out. Kodi's first calls wait for the
   // sign-in and the first catalogue, up to the start's deadline; a call that got an error
   // meanwhile, so that Kodi kept what it stored, has Kodi fetch again once they are in.
-  m_connection.Start();
+  if (m_account.login.empty() || m_account.password.empty())
+  {
+    Log(ADDON_LOG_WARNING, "No Tavro TV login or password in the account's settings yet");
+    kodi::QueueNotification(QUEUE_WARNING, m_name, tavro_frontend::kEnterSettings);
+  }
+  else if (ClaimLogin())
+    m_connection.Start();
 }
 
 // The first configuration, which Kodi makes itself, has no name: one without gets the service's,
@@ -71,10 +78,7 @@ std::string PvrInstance::ReadName(const kodi::addon::IInstanceInfo& instance)
 
 Account PvrInstance::ReadAccount()
 {
-  Account account{GetInstanceSettingString("login"), GetInstanceSettingString("password")};
-  if (account.login.empty() || account.password.empty())
-    throw NeedSettings{m_name};
-  return account;
+  return Account{GetInstanceSettingString("login"), GetInstanceSettingString("password")};
 }
 
 // The releases before accounts kept the login and password in the add-on's own settings.xml,
@@ -96,15 +100,22 @@ void PvrInstance::TakeOverOldSettings(const kodi::addon::IInstanceInfo& instance
   Log(ADDON_LOG_INFO, "Took over the login and password of the add-on's settings of before");
 }
 
-LoginClaim PvrInstance::ClaimLogin()
+// Nothing is sent with a login that another account holds: a sign-in would end that account's
+// session, whose next request would sign in again and end this one's, and so on.
+bool PvrInstance::ClaimLogin()
 {
   try
   {
-    return LoginClaim(LoginClaims::OfProcess(), m_account.login, m_name);
+    m_claim.emplace(LoginClaims::OfProcess(), m_account.login, m_name);
+    return true;
   }
   catch (const LoginClaim::Taken& taken)
   {
-    throw SameLogin{m_name, taken.by};
+    Log(ADDON_LOG_ERROR, Printed("Not signed in: the account \"%s\" signs in with the same login, "
+                                 "and the service keeps one session per login",
+                                 taken.by.c_str()));
+    kodi::QueueNotification(QUEUE_ERROR, m_name, Printed(kSameLogin, taken.by.c_str()));
+    return false;
   }
 }
 

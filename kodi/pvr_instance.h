@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,22 +27,15 @@ std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)
 class PvrInstance : public kodi::addon::CInstancePVRClient
 {
 public:
-  // Thrown by the constructor when the settings lack the login or the password.
-  struct NeedSettings
-  {
-    std::string name; // the account's name in Kodi
-  };
-  // Thrown by the constructor when another live account of this process has the same login.
-  struct SameLogin
-  {
-    std::string name;  // this account's
-    std::string other; // the account that holds the login
-  };
-
   // Reads the account's name, login and password from its settings as they are now (the first
   // account takes over those of the add-on-wide settings of the releases before accounts), then
   // signs in on the connection's thread, so that Kodi's PVR start goes on at once. Throws
-  // NeedSettings, SameLogin, and std::system_error when the thread cannot start.
+  // std::system_error when the thread cannot start.
+  //
+  // An account without a login or password, or with the login of another live account, signs
+  // in not at all, tells why, and answers every call with an error at once. It lives all the
+  // same: Kodi tells a save of an account's settings to its live instance alone, whose answer
+  // has Kodi make it anew with them.
   explicit PvrInstance(const kodi::addon::IInstanceInfo& instance);
 
   // A save of the account's settings: a changed login or password needs the instance made anew.
@@ -70,12 +64,12 @@ public:
 private:
   // The account's name in Kodi.
   std::string ReadName(const kodi::addon::IInstanceInfo& instance);
-  // The account's settings; throws NeedSettings without a login or password.
+  // The account's settings.
   Account ReadAccount();
   // The first account's settings, when it has none yet, from the add-on-wide file of before.
   void TakeOverOldSettings(const kodi::addon::IInstanceInfo& instance);
-  // The login for this instance; throws SameLogin when another account holds it.
-  LoginClaim ClaimLogin();
+  // Holds the login for this instance; false, told, when another account holds it.
+  bool ClaimLogin();
   // A line of Kodi's log, headed by the account's name.
   void Log(ADDON_LOG level, const std::string& line) const;
   // Tells Kodi, its log and, for a refusal, the user; has Kodi fetch again what failed.
@@ -119,7 +113,7 @@ private:
   std::set<int> m_guidesAgain;
   const std::string m_name; // Kodi's name of the account, which every text of it shows
   const Account m_account;
-  const LoginClaim m_claim; // the login, held while the instance lives
+  std::optional<LoginClaim> m_claim; // the login, held while the instance signs in with it
   // Declared last: its thread, which reports to the members above, ends before they go.
   Connection m_connection;
   // The next channels' guides, fetched with the connection's client: its threads end first.

@@ -32,6 +32,7 @@ from kodi_session import (KODI_BIN, REFUSAL, REFUSAL_NOTIFICATION, Fake, Kodi,  
 import misbehaving_service  # noqa: E402
 import worse_day  # noqa: E402
 import guide_read_ahead  # noqa: E402
+import accounts  # noqa: E402
 
 
 def arguments():
@@ -294,6 +295,7 @@ CASES = [("subscriber session", subscriber_session, False),
 CASES += misbehaving_service.cases(ZIP, FAKE)
 CASES += worse_day.cases(ZIP, FAKE)
 CASES += guide_read_ahead.cases(ZIP, FAKE)
+CASES += accounts.cases(ZIP, FAKE)
 
 
 def chosen(cases, names):
