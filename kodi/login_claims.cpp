@@ -6,14 +6,14 @@
 
 namespace tavro_kodi
 {
-std::optional<std::string> LoginClaims::Claim(const std::string& login, const void* holder,
-                                              const std::string& name)
+std::optional<std::string> LoginClaims::Claim(const std::string& login, unsigned account,
+                                              const void* holder, const std::string& name)
 {
   const std::lock_guard<std::mutex> lock(m_mutex);
   for (const Held& held : m_held)
-    if (held.login == login && held.holder != holder)
+    if (held.login == login && held.account != account)
       return held.name;
-  m_held.push_back(Held{login, holder, name});
+  m_held.push_back(Held{login, account, holder, name});
   return std::nullopt;
 }
 
@@ -31,10 +31,11 @@ LoginClaims& LoginClaims::OfProcess()
   return claims;
 }
 
-LoginClaim::LoginClaim(LoginClaims& claims, const std::string& login, const std::string& name)
+LoginClaim::LoginClaim(LoginClaims& claims, const std::string& login, unsigned account,
+                       const std::string& name)
     : m_claims(claims)
 {
-  if (std::optional<std::string> by = claims.Claim(login, this, name))
+  if (std::optional<std::string> by = claims.Claim(login, account, this, name))
     throw Taken{std::move(*by)};
 }
 

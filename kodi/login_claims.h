@@ -13,9 +13,10 @@ namespace tavro_kodi
 class LoginClaims
 {
 public:
-  // Claims the login for the holder, shown as name; the name of another holder that claimed it
-  // already, and then nothing is claimed.
-  std::optional<std::string> Claim(const std::string& login, const void* holder,
+  // Claims the login for the holder, of the account numbered so and shown as name; the name of
+  // another account that claimed it already, and then nothing is claimed. Two holders of one
+  // account hold it side by side, as while Kodi makes an account's instance anew.
+  std::optional<std::string> Claim(const std::string& login, unsigned account, const void* holder,
                                    const std::string& name);
   void Release(const void* holder);
 
@@ -26,6 +27,7 @@ private:
   struct Held
   {
     std::string login;
+    unsigned account;
     const void* holder;
     std::string name;
   };
@@ -41,7 +43,8 @@ public:
   {
     std::string by; // the name of the account that holds the login
   };
-  LoginClaim(LoginClaims& claims, const std::string& login, const std::string& name);
+  LoginClaim(LoginClaims& claims, const std::string& login, unsigned account,
+             const std::string& name);
   ~LoginClaim();
   LoginClaim(const LoginClaim&) = delete;
   LoginClaim& operator=(const LoginClaim&) = delete;

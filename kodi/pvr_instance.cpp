@@ -40,8 +40,8 @@ std::string Printed(const char* format, ...)
 // Read at each creation: Kodi keeps the library loaded when a creation fails for want of
 // settings, and creates the instance again once they are saved.
 PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance)
-    : CInstancePVRClient(instance), m_name(ReadName(instance)),
-      m_account((TakeOverOldSettings(instance), ReadAccount())),
+    : CInstancePVRClient(instance), m_number(instance.GetNumber()), m_name(ReadName()),
+      m_account((TakeOverOldSettings(), ReadAccount())),
       m_connection(m_account.login, m_account.password,
                    [this](ConnectionEvent event, tavro::Failure failure)
                    { Report(event, failure); }),
@@ -64,14 +64,14 @@ PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance)
 
 // The first configuration, which Kodi makes itself, has no name: one without gets the service's,
 // with its number after the first, and keeps it, so that Kodi's dialog shows it too.
-std::string PvrInstance::ReadName(const kodi::addon::IInstanceInfo& instance)
+std::string PvrInstance::ReadName()
 {
   std::string name = GetInstanceSettingString(kNameSetting);
   if (!name.empty())
     return name;
   name = tavro_frontend::kBackendName;
-  if (instance.GetNumber() != kFirstInstance)
-    name += " " + std::to_string(instance.GetNumber());
+  if (m_number != kFirstInstance)
+    name += " " + std::to_string(m_number);
   SetInstanceSettingString(kNameSetting, name);
   return name;
 }
@@ -85,9 +85,9 @@ Account PvrInstance::ReadAccount()
 // which Kodi no longer reads once the add-on has none of its own; the first configuration keeps
 // Kodi's client id of then, and so its stored channels, and takes them over once. The file is
 // then renamed, so that a login emptied on purpose later is not filled in again.
-void PvrInstance::TakeOverOldSettings(const kodi::addon::IInstanceInfo& instance)
+void PvrInstance::TakeOverOldSettings()
 {
-  if (instance.GetNumber() != kFirstInstance || !IsInstanceSettingUsingDefault("login") ||
+  if (m_number != kFirstInstance || !IsInstanceSettingUsingDefault("login") ||
       !IsInstanceSettingUsingDefault("password"))
     return;
   const std::string path = kodi::addon::GetUserPath("settings.xml");
@@ -106,7 +106,7 @@ bool PvrInstance::ClaimLogin()
 {
   try
   {
-    m_claim.emplace(LoginClaims::OfProcess(), m_account.login, m_name);
+    m_claim.emplace(LoginClaims::OfProcess(), m_account.login, m_number, m_name);
     return true;
   }
   catch (const LoginClaim::Taken& taken)

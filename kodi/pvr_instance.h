@@ -63,11 +63,11 @@ public:
 
 private:
   // The account's name in Kodi.
-  std::string ReadName(const kodi::addon::IInstanceInfo& instance);
+  std::string ReadName();
   // The account's settings.
   Account ReadAccount();
   // The first account's settings, when it has none yet, from the add-on-wide file of before.
-  void TakeOverOldSettings(const kodi::addon::IInstanceInfo& instance);
+  void TakeOverOldSettings();
   // Holds the login for this instance; false, told, when another account holds it.
   bool ClaimLogin();
   // A line of Kodi's log, headed by the account's name.
@@ -111,6 +111,7 @@ private:
   // The channels whose guide request failed while the service was out or not signed in.
   std::mutex m_guidesMutex;
   std::set<int> m_guidesAgain;
+  const unsigned m_number;  // Kodi's number of the account: 1, 2, ...
   const std::string m_name; // Kodi's name of the account, which every text of it shows
   const Account m_account;
   std::optional<LoginClaim> m_claim; // the login, held while the instance signs in with it

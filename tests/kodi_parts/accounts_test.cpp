@@ -85,21 +85,24 @@ TEST(OldSettings, ReadsNoFileThatIsMissingOrPastItsBound)
 TEST(LoginClaims, ALoginIsHeldByOneAccountAtATime)
 {
   tavro_kodi::LoginClaims claims;
-  const int home = 0, cottage = 0;
-  EXPECT_EQ(claims.Claim("demo", &home, "Home"), std::nullopt);
-  EXPECT_EQ(claims.Claim("demo", &home, "Home"), std::nullopt) << "an account against itself";
-  EXPECT_EQ(claims.Claim("demo", &cottage, "Cottage"), "Home");
-  EXPECT_EQ(claims.Claim("Demo", &cottage, "Cottage"), std::nullopt);
+  const int home = 0, homeAnew = 0, cottage = 0;
+  EXPECT_EQ(claims.Claim("demo", 1, &home, "Home"), std::nullopt);
+  EXPECT_EQ(claims.Claim("demo", 1, &homeAnew, "Home"), std::nullopt) << "an account made anew";
+  EXPECT_EQ(claims.Claim("demo", 2, &cottage, "Cottage"), "Home");
+  EXPECT_EQ(claims.Claim("Demo", 2, &cottage, "Cottage"), std::nullopt);
+  claims.Release(&cottage);
   claims.Release(&home);
-  EXPECT_EQ(claims.Claim("demo", &cottage, "Cottage"), std::nullopt);
+  EXPECT_EQ(claims.Claim("demo", 2, &cottage, "Cottage"), "Home") << "the account made anew";
+  claims.Release(&homeAnew);
+  EXPECT_EQ(claims.Claim("demo", 2, &cottage, "Cottage"), std::nullopt);
 
   // The claim that lives with an instance.
   tavro_kodi::LoginClaims live;
   {
-    const tavro_kodi::LoginClaim first(live, "two", "Home");
+    const tavro_kodi::LoginClaim first(live, "two", 1, "Home");
     try
     {
-      const tavro_kodi::LoginClaim second(live, "two", "Cottage");
+      const tavro_kodi::LoginClaim second(live, "two", 2, "Cottage");
       ADD_FAILURE() << "a login claimed twice";
     }
     catch (const tavro_kodi::LoginClaim::Taken& taken)
@@ -107,7 +110,8 @@ TEST(LoginClaims, ALoginIsHeldByOneAccountAtATime)
       EXPECT_EQ(taken.by, "Home");
     }
   }
-  EXPECT_NO_THROW(tavro_kodi::LoginClaim(live, "two", "Cottage")) << "a claim outlived its holder";
+  EXPECT_NO_THROW(tavro_kodi::LoginClaim(live, "two", 2, "Cottage"))
+      << "a claim outlived its holder";
 }
 
 // Two accounts, each with a catalogue of its own, on a service that keeps one session per
