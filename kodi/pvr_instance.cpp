@@ -37,8 +37,8 @@ std::string Printed(const char* format, ...)
   return line;
 }
 
-// Read at each creation: Kodi keeps the library loaded when a creation fails for want of
-// settings, and creates the instance again once they are saved.
+// The settings are read at each creation: Kodi makes the instance anew once a save changed the
+// login or password (SetInstanceSetting).
 PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance)
     : CInstancePVRClient(instance), m_number(instance.GetNumber()), m_name(ReadName()),
       m_account((TakeOverOldSettings(), ReadAccount())),
@@ -48,18 +48,20 @@ PvrInstance::PvrInstance(const kodi::addon::IInstanceInfo& instance)
       m_readAhead([this] { return m_connection.Client(); },
                   [this](const std::string& line) { Log(ADDON_LOG_INFO, line); })
 {
+  if (m_account.login.empty() || m_account.password.empty())
+  {
+    Log(ADDON_LOG_WARNING, "No Tavro TV login or password in the account's settings yet");
+    kodi::QueueNotification(QUEUE_WARNING, m_name, tavro_frontend::kEnterSettings);
+    return;
+  }
+  if (!ClaimLogin())
+    return;
   // No "connecting" state is told before the first sign-in ends: Kodi 20 ignores a client that
   // starts in that state until it is connected, and its PVR manager then waits, showing none of
   // the channels it stored, for as long as the service is out. Kodi's first calls wait for the
   // sign-in and the first catalogue, up to the start's deadline; a call that got an error
   // meanwhile, so that Kodi kept what it stored, has Kodi fetch again once they are in.
-  if (m_account.login.empty() || m_account.password.empty())
-  {
-    Log(ADDON_LOG_WARNING, "No Tavro TV login or password in the account's settings yet");
-    kodi::QueueNotification(QUEUE_WARNING, m_name, tavro_frontend::kEnterSettings);
-  }
-  else if (ClaimLogin())
-    m_connection.Start();
+  m_connection.Start();
 }
 
 // The first configuration, which Kodi makes itself, has no name: one without gets the service's,
