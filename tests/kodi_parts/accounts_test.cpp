@@ -148,12 +148,17 @@ TEST(TwoAccounts, EachHasItsOwnConnectionAndOneGoesAlone)
     connection->Start();
     return connection;
   };
-  auto home = connect("demo");
-  auto cottage = connect("two");
+  const auto triedBy = [&](std::size_t logins)
   {
     std::unique_lock<std::mutex> lock(mutex);
-    ASSERT_TRUE(told.wait_for(lock, 60s, [&] { return tried.size() == 2; }));
-  }
+    return told.wait_for(lock, 60s, [&] { return tried.size() == logins; });
+  };
+  // The second starts once the first has its catalogue: ThreadSanitizer reports the fake's very
+  // first two requests at once inside cpp-httplib's own library, which is built without it.
+  auto home = connect("demo");
+  ASSERT_TRUE(triedBy(1));
+  auto cottage = connect("two");
+  ASSERT_TRUE(triedBy(2));
   const auto firstId = [](tavro_kodi::Connection& connection)
   {
     const std::shared_ptr<TavroTV> client = connection.Client();
