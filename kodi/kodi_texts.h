@@ -4,7 +4,7 @@
 
 namespace tavro_kodi
 {
-// #30010: the notification, headed by the account's name, of an account whose login another
+// #30110: the notification, headed by the account's name, of an account whose login another
 // account (named by %s) holds already.
 inline constexpr const char* kSameLogin =
     "\"%s\" signs in with the same login, and the service keeps one session per login: this "
