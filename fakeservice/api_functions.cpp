@@ -58,6 +58,12 @@ std::set<int> ChannelIds(const std::string& json)
 Answer ServiceCore::ChannelList(const std::string& sid) const
 {
   const auto session = m_sessions.find(sid);
+  if (session != m_sessions.end())
+  {
+    const auto own = m_accountCatalogues.find(session->second.login);
+    if (own != m_accountCatalogues.end())
+      return Json200(own->second);
+  }
   if (!m_echoLogin || session == m_sessions.end() || m_catalogueJson.empty() ||
       m_catalogueJson[0] != '{')
     return Json200(m_catalogueJson);
@@ -130,6 +136,14 @@ void ServiceCore::SetCatalogue(std::string json)
   std::lock_guard<std::mutex> lock(m_mutex);
   m_catalogueJson = std::move(json);
   m_channelIds = std::move(ids);
+}
+
+void ServiceCore::SetAccountCatalogue(const std::string& login, std::string json)
+{
+  std::set<int> ids = ChannelIds(json);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_accountCatalogues[login] = std::move(json);
+  m_channelIds.insert(ids.begin(), ids.end());
 }
 
 void ServiceCore::SetStreamAddressBytes(std::size_t bytes)

@@ -166,6 +166,9 @@ public:
   // Replaces the built-in channel_list answer; get_url and the generated guide then serve the
   // channel ids found in it.
   void SetCatalogue(std::string json);
+  // The channel_list answer of the account's sessions alone, in place of the catalogue of the
+  // others, as two subscriptions list different channels; get_url serves its channel ids too.
+  void SetAccountCatalogue(const std::string& login, std::string json);
   void SetGuideAnchor(std::time_t now); // "today" of the built-in guide; default: the clock
   void SetSeed(std::uint64_t seed);
   void SetGuideDir(std::string dir); // serve epg from DIR/<cid>_<ddmmyy>.json instead

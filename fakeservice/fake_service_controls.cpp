@@ -142,6 +142,11 @@ void FakeService::SetCatalogue(std::string json)
   m_impl->core.SetCatalogue(std::move(json));
 }
 
+void FakeService::SetAccountCatalogue(const std::string& login, std::string json)
+{
+  m_impl->core.SetAccountCatalogue(login, std::move(json));
+}
+
 void FakeService::SetGuideAnchor(std::time_t now)
 {
   m_impl->core.SetGuideAnchor(now);

@@ -18,7 +18,8 @@ namespace
 
 const char* kUsage =
     "usage: tavro-fake-service [--port N] [--bind 127.0.0.1] [--catalogue FILE] [--guide DIR]\n"
-    "                          [--account LOGIN:PASSWORD]... [--seed N] [--expire-after N]\n"
+    "                          [--account LOGIN:PASSWORD]... [--account-catalogue LOGIN:FILE]...\n"
+    "                          [--seed N] [--expire-after N]\n"
     "                          [--anchor UNIXTIME] [--cookie-name NAME]\n"
     "                          [--one-session-per-account]\n"
     "                          [--fail FUNCTION[?NAME=VALUE[&NAME=VALUE]...]:ANSWER[:LIMIT]]...\n"
@@ -35,6 +36,9 @@ const char* kUsage =
     "      "
     "{\"groups\":[{\"name\":\"News\",\"channels\":[{\"id\":\"101\",\"name\":\"One\",\"is_video\":1}"
     "]}]}\n"
+    "  --account-catalogue LOGIN:FILE  the channel_list answer of that account's sessions, in "
+    "place\n"
+    "                              of --catalogue's, as two subscriptions list different channels\n"
     "  --guide DIR                 the guide in place of the built-in one: a file CID_DDMMYY.json\n"
     "                              per channel and UTC date (e.g. 101_050314.json), the epg\n"
     "                              answer served as it is; a day without its file has none:\n"
@@ -92,7 +96,8 @@ struct Options
   std::string catalogue;
   std::string guideDir;
   std::vector<std::pair<std::string, std::string>> accounts;
-  std::vector<std::pair<std::string, std::string>> newPasswords; // taken on SIGUSR1
+  std::vector<std::pair<std::string, std::string>> newPasswords;      // taken on SIGUSR1
+  std::vector<std::pair<std::string, std::string>> accountCatalogues; // login, file
   std::uint64_t seed = tavro_fake::kDefaultSeed;
   int expireAfter = 0;
   long long anchor = 0;
@@ -191,11 +196,23 @@ bool Fail(const std::string& message)
   return false;
 }
 
-const std::set<std::string> kValueOptions = {
-    "--port",         "--bind",         "--catalogue",  "--guide",
-    "--account",      "--seed",         "--anchor",     "--replay",
-    "--expire-after", "--cookie-name",  "--fail",       "--stream-address-bytes",
-    "--trickle",      "--new-password", "--idle-close", "--delay"};
+const std::set<std::string> kValueOptions = {"--port",
+                                             "--bind",
+                                             "--catalogue",
+                                             "--guide",
+                                             "--account",
+                                             "--seed",
+                                             "--anchor",
+                                             "--replay",
+                                             "--expire-after",
+                                             "--cookie-name",
+                                             "--fail",
+                                             "--stream-address-bytes",
+                                             "--trickle",
+                                             "--new-password",
+                                             "--idle-close",
+                                             "--delay",
+                                             "--account-catalogue"};
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
@@ -226,9 +243,11 @@ bool ParseOptions(int argc, char** argv, Options& options)
       options.catalogue = value;
     else if (flag == "--guide")
       options.guideDir = value;
-    else if ((flag == "--account" || flag == "--new-password") &&
+    else if ((flag == "--account" || flag == "--new-password" || flag == "--account-catalogue") &&
              value.find(':') != std::string::npos)
-      (flag == "--account" ? options.accounts : options.newPasswords)
+      (flag == "--account"        ? options.accounts
+       : flag == "--new-password" ? options.newPasswords
+                                  : options.accountCatalogues)
           .emplace_back(value.substr(0, value.find(':')), value.substr(value.find(':') + 1));
     else if (flag == "--seed" && numeric && number >= 0)
       options.seed = static_cast<std::uint64_t>(number);
@@ -252,7 +271,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
       options.idleMilliseconds = static_cast<int>(number);
     else
       return Fail("bad option " + flag + " " +
-                  (flag == "--account" || flag == "--new-password" ? "(no colon)" : value));
+                  (flag == "--account" || flag == "--new-password" || flag == "--account-catalogue"
+                       ? "(no colon)"
+                       : value));
   }
   return true;
 }
@@ -326,6 +347,13 @@ bool Configure(const Options& options, tavro_fake::FakeService& fake)
     if (!tavro_fake::ReadCatalogueFile(options.catalogue, json, error))
       return Fail(error);
     fake.SetCatalogue(json);
+  }
+  for (const auto& [login, file] : options.accountCatalogues)
+  {
+    std::string json;
+    if (!tavro_fake::ReadCatalogueFile(file, json, error))
+      return Fail(error);
+    fake.SetAccountCatalogue(login, json);
   }
   if (!options.guideDir.empty())
   {

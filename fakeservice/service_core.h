@@ -74,6 +74,7 @@ public:
   int LiveSessions() const;
   int SessionsExpired() const;
   void SetCatalogue(std::string json);
+  void SetAccountCatalogue(const std::string& login, std::string json);
   void SetGuideAnchor(std::time_t now);
   void SetSeed(std::uint64_t seed);
   void SetGuideDir(std::string dir);
@@ -130,6 +131,7 @@ private:
   std::map<std::string, std::vector<Always>> m_always; // per function, in the order set
   std::vector<Request> m_requests;
   std::string m_catalogueJson;
+  std::map<std::string, std::string> m_accountCatalogues; // by login
   std::set<int> m_channelIds;
   std::optional<std::time_t> m_anchor;
   std::uint64_t m_seed = kDefaultSeed;

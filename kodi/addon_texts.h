@@ -39,11 +39,15 @@ inline constexpr AddonText kNoStreamUnusableText{
     30108, "%s: no stream, as Tavro TV's answer could not be used."};
 inline constexpr AddonText kNoStreamTooLongText{
     30109, "%s: no stream, as its address is too long for Kodi."};
+// An account whose login another account, named by its one value, holds already.
+inline constexpr AddonText kSameLoginText{
+    30110, "\"%s\" signs in with the same login, and the service keeps one session per login: "
+           "this account does not sign in."};
 
 // Every message above, which the English strings.po must hold as it is.
-inline constexpr AddonText kShownTexts[] = {kLoginFailedText,         kEnterSettingsText,
-                                            kNoStreamNamedText,       kNoStreamUnreachableText,
-                                            kNoStreamRefusedText,     kNoStreamLoginRefusedText,
-                                            kNoStreamNotSignedInText, kNoStreamLateText,
-                                            kNoStreamUnusableText,    kNoStreamTooLongText};
+inline constexpr AddonText kShownTexts[] = {
+    kLoginFailedText,         kEnterSettingsText,   kNoStreamNamedText,
+    kNoStreamUnreachableText, kNoStreamRefusedText, kNoStreamLoginRefusedText,
+    kNoStreamNotSignedInText, kNoStreamLateText,    kNoStreamUnusableText,
+    kNoStreamTooLongText,     kSameLoginText};
 } // namespace tavro_kodi

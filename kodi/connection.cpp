@@ -48,6 +48,8 @@ Connection::Connection(std::string login, std::string password, Report report,
 void Connection::Start()
 {
   m_thread = std::thread(&Connection::Run, this);
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  m_running = true;
 }
 
 Connection::~Connection()
@@ -80,7 +82,8 @@ std::shared_ptr<TavroTV> Connection::ClientFor(Needs needs)
   const auto ready = [&]
   { return needs == Needs::Catalogue ? m_catalogueTried : m_client != nullptr; };
   ++m_calls;
-  m_started.wait_until(lock, m_startDeadline, [&] { return m_stopping || !m_starting || ready(); });
+  m_started.wait_until(lock, m_startDeadline,
+                       [&] { return m_stopping || !m_running || !m_starting || ready(); });
   std::shared_ptr<TavroTV> client = ready() && !m_out && !m_stopping ? m_client : nullptr;
   if (!client && needs == Needs::Catalogue)
     m_catalogueCallFailed = true;

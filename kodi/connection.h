@@ -78,7 +78,8 @@ public:
 
   Connection(std::string login, std::string password, Report report,
              std::chrono::milliseconds startWait = kStartWait);
-  // Starts the thread, which signs in; throws std::system_error when it cannot start.
+  // Starts the thread, which signs in; throws std::system_error when it cannot start. Until then
+  // the connection sends nothing, and the calls get no client, at once.
   void Start();
   // Cuts the background work and the calls' waits, joins the thread and waits for the calls cut
   // to leave, then signs out when it holds a session.
@@ -157,6 +158,7 @@ private:
   Backoff m_backoff[3]; // by TryKind
   // The start: under way until its first sign-in fails or its first catalogue has been tried.
   std::condition_variable m_started; // told when the start moves on, and when calls leave
+  bool m_running = false;            // the thread was started
   bool m_starting = true;
   bool m_catalogueTried = false;
   bool m_catalogueCallFailed = false;

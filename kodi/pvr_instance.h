@@ -11,36 +11,37 @@
 #include <string>
 #include <utility>
 
+#include "account.h"
 #include "channel_list.h"
 #include "connection.h"
 #include "guide_read_ahead.h"
+#include "login_claims.h"
 #include "no_stream_notice.h"
 
 namespace tavro_kodi
 {
-// The login and password that a sign-in uses.
-struct Account
-{
-  std::string login;
-  std::string password;
-};
+// The text of a printf format with its values.
+std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// One account: Kodi creates an instance for each of the add-on's configurations, each with its own
+// settings, client, connection and background work.
 class PvrInstance : public kodi::addon::CInstancePVRClient
 {
 public:
-  // Thrown by the constructor when the settings lack the login or the password.
-  struct NeedSettings
-  {
-    Account read; // what the settings held
-  };
-
-  // Reads the login and password from the add-on's settings as they are now, then signs in on the
-  // connection's thread, so that Kodi's PVR start goes on at once. Throws NeedSettings, and
+  // Reads the account's name, login and password from its settings as they are now (the first
+  // account takes over those of the add-on-wide settings of the releases before accounts), then
+  // signs in on the connection's thread, so that Kodi's PVR start goes on at once. Throws
   // std::system_error when the thread cannot start.
+  //
+  // An account without a login or password, or with the login of another live account, signs
+  // in not at all, tells why, and answers every call with an error at once. It lives all the
+  // same: Kodi tells a save of an account's settings to its live instance alone, whose answer
+  // has Kodi make it anew with them.
   explicit PvrInstance(const kodi::addon::IInstanceInfo& instance);
 
-  // The login and password that the instance signs in with.
-  const Account& UsedAccount() const { return m_account; }
+  // A save of the account's settings: a changed login or password needs the instance made anew.
+  ADDON_STATUS SetInstanceSetting(const std::string& settingName,
+                                  const kodi::addon::CSettingValue& settingValue) override;
 
   PVR_ERROR GetCapabilities(kodi::addon::PVRCapabilities& capabilities) override;
   PVR_ERROR GetBackendName(std::string& name) override;
@@ -62,6 +63,16 @@ public:
                              std::vector<kodi::addon::PVRStreamProperty>& properties) override;
 
 private:
+  // The account's name in Kodi.
+  std::string ReadName();
+  // The account's settings.
+  Account ReadAccount();
+  // The first account's settings, when it has none yet, from the add-on-wide file of before.
+  void TakeOverOldSettings();
+  // Holds the login for this instance; false, told, when another account holds it.
+  bool ClaimLogin();
+  // A line of Kodi's log, headed by the account's name.
+  void Log(ADDON_LOG level, const std::string& line) const;
   // Tells Kodi, its log and, for a refusal, the user; has Kodi fetch again what failed.
   void Report(ConnectionEvent event, tavro::Failure failure);
   // Has Kodi fetch again, once, the guide of each channel whose guide failed while the service was
@@ -107,7 +118,10 @@ private:
   // The channels whose guide request failed while the service was out or not signed in.
   std::mutex m_guidesMutex;
   std::set<int> m_guidesAgain;
+  const unsigned m_number;  // Kodi's number of the account: 1, 2, ...
+  const std::string m_name; // Kodi's name of the account, which every text of it shows
   const Account m_account;
+  std::optional<LoginClaim> m_claim; // the login, held while the instance signs in with it
   // Declared last: its thread, which reports to the members above, ends before they go.
   Connection m_connection;
   // The next channels' guides, fetched with the connection's client: its threads end first.

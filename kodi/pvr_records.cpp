@@ -71,8 +71,8 @@ PVR_ERROR PvrInstance::GetChannels(bool radio, kodi::addon::PVRChannelsResultSet
         }
         return PVR_ERROR_NO_ERROR;
       });
-  kodi::Log(ADDON_LOG_DEBUG, "Kodi loads the %s channels: %zu handed over", radio ? "radio" : "TV",
-            handed);
+  Log(ADDON_LOG_DEBUG,
+      Printed("Kodi loads the %s channels: %zu handed over", radio ? "radio" : "TV", handed));
   return error;
 }
 

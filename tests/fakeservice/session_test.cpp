@@ -166,6 +166,24 @@ TEST_F(FakeServiceTest, NumericSessionIdsAndTheLoginInTheCatalogueComeWhenAsked)
   EXPECT_EQ(ErrorCode(Call("channel_list", before.c_str()).body), 0) << "the earlier one lives";
 }
 
+// An account with a catalogue of its own gets it; the others keep the service's, and the channels
+// of both can be tuned.
+TEST_F(FakeServiceTest, AnAccountsOwnCatalogueIsItsAlone)
+{
+  fake.SetCatalogue(R"({"groups":[{"name":"A","channels":[{"id":"101","name":"One"}]}]})");
+  fake.AddAccount("two", "two");
+  fake.SetAccountCatalogue("two",
+                           R"({"groups":[{"name":"B","channels":[{"id":"501","name":"Five"}]}]})");
+  const std::string demo = SignIn();
+  const std::string two = SignIn("two", "two");
+  EXPECT_EQ(ParseJson(Call("channel_list", demo.c_str()).body)["groups"][0]["name"], "A");
+  EXPECT_EQ(ParseJson(Call("channel_list", two.c_str()).body)["groups"][0]["name"], "B");
+  for (const char* cid : {"101", "501"})
+    EXPECT_TRUE(
+        ParseJson(Call(std::string("get_url?cid=") + cid, demo.c_str()).body)["url"].isString())
+        << cid;
+}
+
 TEST_F(FakeServiceTest, ScriptedAnswersComeFirstInOrderThenTheBuiltInOnes)
 {
   fake.Script("channel_list", R"({"groups":[]})");

@@ -145,24 +145,42 @@ def stop_process(process, grace=10.0):
             process.wait()
 
 
-SETTINGS = """<settings version="2">
+# The add-on-wide settings of the releases before accounts, and one account's as Kodi keeps them.
+OLD_SETTINGS = """<settings version="2">
     <setting id="login">{login}</setting>
     <setting id="password">{password}</setting>
 </settings>
 """
+ACCOUNT_SETTINGS = """<settings version="2">
+    <setting id="kodi_addon_instance_name">{name}</setting>
+    <setting id="kodi_addon_instance_enabled">true</setting>
+    <setting id="login">{login}</setting>
+    <setting id="password">{password}</setting>
+</settings>
+"""
+# The name of the account that a session's login and password are given to.
+ACCOUNT_NAME = "Home"
+
+
+def write_private(path, text):
+    with open(path, "w") as file:
+        file.write(text)
+    os.chmod(path, 0o600)
 
 
 class KodiSession:
     """A throwaway home with the add-on unpacked from its zip, Xvfb, and Kodi pointed at a proxy.
 
     The home lasts until stop(): start() after quit() runs Kodi again on what it stored, through
-    the proxy_port (on proxy_host, loopback unless set) of then. A login of None leaves the
-    add-on's settings as a fresh install has them: none. A zip_path of None puts no add-on in
-    the home, for a case that installs it through Kodi; no_proxy, when set before start(), names
-    the hosts that Kodi reaches without the proxy.
+    the proxy_port (on proxy_host, loopback unless set) of then. The login and password are the
+    first account's, named ACCOUNT_NAME, or with old_settings the add-on-wide settings of the
+    releases before accounts; accounts, (name, login, password) each, are the accounts after it.
+    A login of None leaves the add-on's settings as a fresh install has them: none.
+    A zip_path of None puts no add-on in the home, for a case that installs it through Kodi;
+    no_proxy, when set before start(), names the hosts that Kodi reaches without the proxy.
     """
 
-    def __init__(self, zip_path, proxy_port, login, password):
+    def __init__(self, zip_path, proxy_port, login, password, accounts=(), old_settings=False):
         self.target = _kodi
         self.home, self.home_seen = self.target.make_home()
         self.processes = []
@@ -175,10 +193,16 @@ class KodiSession:
             os.chmod(library, 0o755)
         settings = os.path.join(kodi, "userdata", "addon_data", "pvr.tavrotv")
         os.makedirs(settings)
-        if login is not None:
-            with open(os.path.join(settings, "settings.xml"), "w") as file:
-                file.write(SETTINGS.format(login=login, password=password))
-            os.chmod(os.path.join(settings, "settings.xml"), 0o600)
+        if login is not None and old_settings:
+            write_private(os.path.join(settings, "settings.xml"),
+                          OLD_SETTINGS.format(login=login, password=password))
+        elif login is not None:
+            accounts = [(ACCOUNT_NAME, login, password), *accounts]
+        for number, (name, account_login, account_password) in enumerate(accounts, 1):
+            write_private(os.path.join(settings, f"instance-settings-{number}.xml"),
+                          ACCOUNT_SETTINGS.format(name=name, login=account_login,
+                                                  password=account_password))
+        self.settings = settings
         # Debug logging: Kodi writes a queued notification's text to its log only then.
         with open(os.path.join(kodi, "userdata", "advancedsettings.xml"), "w") as file:
             file.write("<advancedsettings><loglevel>1</loglevel></advancedsettings>\n")
@@ -266,7 +290,7 @@ def start_fake(fake_binary, work, catalogue, *fake_args):
 
 @contextlib.contextmanager
 def kodi_with_fake(zip_path, fake_binary, catalogue, *fake_args, login="demo", password="demo",
-                   before_start=None, after_enable=None):
+                   before_start=None, after_enable=None, accounts=(), old_settings=False):
     """The fake serving the catalogue, and Kodi with the add-on enabled against it, both stopped
     after whatever failed; yields the session, the fake and the case's folder. before_start and
     after_enable, when given, are called with the session around Kodi's start."""
@@ -274,7 +298,7 @@ def kodi_with_fake(zip_path, fake_binary, catalogue, *fake_args, login="demo", p
         fake = start_fake(fake_binary, work, catalogue, *fake_args)
         session = None
         try:
-            session = KodiSession(zip_path, fake.port, login, password)
+            session = KodiSession(zip_path, fake.port, login, password, accounts, old_settings)
             if before_start:
                 before_start(session)
             session.start()

@@ -1,8 +1,10 @@
 """Changing the add-on's settings inside a running Kodi, as a user's save does.
 
-A script add-on of the stage's own, put in the session's home before Kodi starts, sets the
-settings that it is run with through xbmcaddon (Addons.ExecuteAddon), and logs a line once it is
-done. Kodi's dialogs are answered through Input.Select, as a user presses OK.
+A script add-on of the stage's own, put in the session's home before Kodi starts, opens the
+add-on's settings as Kodi's add-on page does (Addons.ExecuteAddon), and logs a line once it is
+done. Each account is one of the add-on's configurations, whose settings only Kodi's dialog
+edits: the stage picks the account, types each value and presses OK through Input, as a user
+does, and answers Kodi's dialogs through Input.Select.
 """
 import itertools
 import os
@@ -11,10 +13,16 @@ from kodi_session import poll
 
 SETTER = "script.tavrotv.test.setsetting"
 TARGET = "pvr.tavrotv"
-# Kodi's own window ids: the dialog that asks whether to enable an add-on found on disk, and the
-# one that tells that an add-on needs to restart.
+# Kodi's own window ids: the dialog that asks whether to enable an add-on found on disk, the one
+# that tells that an add-on needs to restart, the list of an add-on's configurations, their
+# settings and the keyboard.
 YES_NO_DIALOG = 10100
 OK_DIALOG = 12002
+SELECT_DIALOG = 12000
+SETTINGS_DIALOG = 10140
+KEYBOARD = 10103
+# The labels of the account's settings in Kodi's dialog.
+LABELS = {"login": "Login", "password": "Password"}
 
 ADDON_XML = f"""<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <addon id="{SETTER}" name="Tavro TV stage: set a setting" version="1.0.0" provider-name="tests">
@@ -29,16 +37,12 @@ ADDON_XML = f"""<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 </addon>
 """
 
-# Run with NAME=VALUE arguments and a last argument that names the run in the log line.
+# Run with a last argument that names the run in the log line.
 SCRIPT = f"""import sys
 import xbmc
-import xbmcaddon
 
-*pairs, run = sys.argv[1:]
-addon = xbmcaddon.Addon("{TARGET}")
-for pair in pairs:
-    name, value = pair.split("=", 1)
-    addon.setSetting(name, value)
+run = sys.argv[-1]
+xbmc.executebuiltin("Addon.OpenSettings({TARGET})")
 xbmc.log("tavro stage setter: " + run + " done", xbmc.LOGINFO)
 """
 
@@ -68,12 +72,55 @@ def enable_setter(session):
     poll("Kodi's questions about the add-ons found to close", closed, timeout=10)
 
 
-def set_settings(session, **values):
-    """Starts the setter with the values; the name of its done line in Kodi's log."""
+def focused(session):
+    return session.rpc.call("GUI.GetProperties", {"properties": ["currentcontrol"]})[
+        "currentcontrol"]["label"]
+
+
+def focus(session, label, move="Input.Down", most=12):
+    """Moves the focus until a control whose label starts with label has it, as a user would."""
+    for _ in range(most):
+        now = focused(session)
+        if now.startswith(label):
+            return
+        session.rpc.call(move)
+        poll(f"the focus to move from {now}", lambda: focused(session) != now, timeout=5,
+             interval=0.05)
+    raise AssertionError(f"no control {label} in Kodi's window {current_window(session)}")
+
+
+def in_window(session, window):
+    poll(f"Kodi's window {window}", lambda: current_window(session) == window, timeout=20,
+         interval=0.1)
+
+
+def edit_account(session, name, **values):
+    """Opens the add-on's settings, picks the account of that name, types each value and presses
+    OK; returns once Kodi's settings dialog has closed, with whatever Kodi shows then."""
     run = f"run {next(_runs)}"
-    params = [f"{name}={value}" for name, value in values.items()] + [run]
-    session.rpc.call("Addons.ExecuteAddon", {"addonid": SETTER, "params": params})
-    return f"tavro stage setter: {run} done"
+    session.rpc.call("Addons.ExecuteAddon", {"addonid": SETTER, "params": [run]})
+    in_window(session, SELECT_DIALOG)
+    focus(session, f'Edit "{name}"')
+    session.rpc.call("Input.Select")
+    in_window(session, SETTINGS_DIALOG)
+    for setting, value in values.items():
+        focus(session, LABELS[setting])
+        session.rpc.call("Input.Select")
+        in_window(session, KEYBOARD)
+        session.rpc.call("Input.SendText", {"text": value, "done": True})
+        in_window(session, SETTINGS_DIALOG)
+    focus(session, "OK", move="Input.Right", most=4)
+    session.rpc.call("Input.Select")
+    poll("Kodi's settings dialog to close", lambda: current_window(session) != SETTINGS_DIALOG,
+         timeout=20, interval=0.1)
+
+
+def close_configurations(session):
+    """Closes Kodi's list of the add-on's configurations, which stays after a save."""
+    in_window(session, SELECT_DIALOG)
+    session.rpc.call("Input.Back")
+    poll("Kodi's list of configurations to close",
+         lambda: current_window(session) != SELECT_DIALOG, timeout=10, interval=0.1)
 
 
 def current_window(session):
@@ -87,26 +134,3 @@ def press_ok_on_dialog(session, window=OK_DIALOG):
     session.rpc.call("Input.Select")
     poll(f"Kodi's dialog {window} to close", lambda: current_window(session) != window,
          timeout=10)
-
-
-def save_pressing_ok(session, timeout=60, **values):
-    """Saves the values with the setter, and presses OK on each dialog that Kodi shows meanwhile,
-    as a user would, until the save has ended; how many dialogs there were. Kodi's log tells when
-    a dialog has closed, so that no press goes to what is under it."""
-    seen = len(session.log())
-    done = set_settings(session, **values)
-    pressed = 0
-
-    def saved():
-        nonlocal pressed
-        log = session.log()[seen:]
-        if done in log:
-            return True
-        if log.count("Window Deinit (DialogConfirm.xml)") == pressed and \
-                current_window(session) == OK_DIALOG:
-            session.rpc.call("Input.Select")
-            pressed += 1
-        return False
-    poll("end of the save, OK pressed on each of Kodi's dialogs", saved, timeout=timeout)
-    return pressed
-

@@ -39,6 +39,7 @@ import guide_read_ahead  # noqa: E402
 import languages  # noqa: E402
 import tune_notices  # noqa: E402
 import repository_update  # noqa: E402
+import accounts  # noqa: E402
 
 
 def arguments():
@@ -304,6 +305,7 @@ CASES += guide_read_ahead.cases(ZIP, FAKE)
 CASES += languages.cases(ZIP, FAKE, SUBSCRIBER)
 CASES += tune_notices.cases(ZIP, FAKE)
 CASES += repository_update.cases(ZIP, FAKE)
+CASES += accounts.cases(ZIP, FAKE)
 
 
 def chosen(cases, names):

@@ -5,9 +5,10 @@ Each case runs the real Kodi against the fake service, told to fail for a while 
 them to the stage.
 """
 import kodi_session
-from kodi_session import REFUSAL, REFUSAL_NOTIFICATION, kodi_with_fake, poll, start_fake
-from kodi_settings import (OK_DIALOG, current_window, enable_setter, install_setter,
-                           press_ok_on_dialog, save_pressing_ok, set_settings)
+from kodi_session import (ACCOUNT_NAME, REFUSAL, REFUSAL_NOTIFICATION, kodi_with_fake, poll,
+                          start_fake)
+from kodi_settings import (OK_DIALOG, close_configurations, current_window, edit_account,
+                           enable_setter, install_setter, press_ok_on_dialog)
 
 SETTINGS_NOTIFICATION = "Enter your Tavro TV login and password in the add-on's settings."
 TOO_LONG = "One: no stream, as its address is too long for Kodi."
@@ -144,21 +145,22 @@ class Stage:
             assert status == 0, f"Kodi quit with status {status}"
 
     def mended_password(self):
-        """A wrong password mended in the settings gives the channels; a save of the same
-        values then sends no request."""
+        """A wrong password mended in the account's settings gives the channels; a save of the
+        same values then sends no request."""
         catalogue = catalogue_of(["One", "Two"])
         with self.run(catalogue, password="wrong", setter=True) as (session, fake, _):
             poll("refusal in Kodi's log", lambda: REFUSAL in session.log())
-            set_settings(session, password="demo")
+            edit_account(session, ACCOUNT_NAME, password="demo")
             press_ok_on_dialog(session)  # Kodi asks to restart the add-on
+            close_configurations(session)
             listed_as(session, "tv", {101, 102}, timeout=60)
             before = fake.requests()
-            done = set_settings(session, login="demo", password="demo")
-            # Kodi's dialog about a restart holds the save, and the setter, until it is closed.
-            outcome = poll("end of the save of the same values", lambda: (
-                "saved" if done in session.log() else
-                "restart asked" if current_window(session) == OK_DIALOG else None), timeout=20)
-            assert outcome == "saved", "a save that changes nothing restarts the add-on"
+            edit_account(session, ACCOUNT_NAME, login="demo", password="demo")
+            # Kodi's dialog about a restart would come at once, before its list of the add-on's
+            # configurations.
+            assert current_window(session) != OK_DIALOG, \
+                "a save that changes nothing restarts the add-on"
+            close_configurations(session)
             # Kodi's own guide update may still be asking for days meanwhile; a restart would
             # sign out and in, and fetch the catalogue again.
             sent = [name for name in fake.requests()[len(before):] if name != "epg"]
@@ -166,13 +168,14 @@ class Stage:
 
     def first_settings(self):
         """A fresh install whose login and password are then saved through Kodi's dialog signs in,
-        without a restart of Kodi: OK on each dialog that Kodi shows, as a user presses it."""
+        without a restart of Kodi: OK on Kodi's dialog, as a user presses it."""
         with self.run(catalogue_of(["One", "Two"]), login=None, setter=True) as (session, fake, _):
             poll("notification in Kodi's log", lambda: SETTINGS_NOTIFICATION in session.log())
-            # The setter saves each value on its own, unlike Kodi's dialog: Kodi may ask for a
-            # restart after each, and restart the add-on twice.
-            dialogs = save_pressing_ok(session, login="demo", password="demo")
-            assert dialogs >= 1, "Kodi asked for no restart of the add-on"
+            # Kodi's first configuration, which it made itself: the add-on named it.
+            edit_account(session, "Tavro TV", login="demo", password="demo")
+            if current_window(session) == OK_DIALOG:
+                press_ok_on_dialog(session)
+            close_configurations(session)
             listed_as(session, "tv", {101, 102}, timeout=60)
 
     def numbers_follow_catalogue(self):

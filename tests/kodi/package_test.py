@@ -55,9 +55,11 @@ class KodiZipTest(unittest.TestCase):
     def test_one_folder_with_what_kodi_reads(self):
         self.assertTrue(all(name.startswith(FOLDER) for name in self.names), self.names)
         for member in ["addon.xml", "icon.png", "changelog.txt", "LICENSE.txt",
-                       "LICENSE.jsoncpp.txt", "resources/settings.xml",
+                       "LICENSE.jsoncpp.txt", "resources/instance-settings.xml",
                        "resources/language/resource.language.en_gb/strings.po"]:
             self.assertIn(FOLDER + member, self.names)
+        # Settings of the add-on as a whole would stand beside each account's in Kodi's dialog.
+        self.assertNotIn(FOLDER + "resources/settings.xml", self.names)
         self.assertEqual(self.addon.get("id"), "pvr.tavrotv")
 
     def test_extension_names_the_library_for_linux(self):
@@ -77,8 +79,9 @@ class KodiZipTest(unittest.TestCase):
         for tag in ["website", "source"]:
             self.assertRegex(metadata.findtext(tag) or "", r"^https?://[^/]+", tag)
 
-    def test_settings_are_kodi_20s_with_the_password_hidden(self):
-        settings = ElementTree.parse(os.path.join(self.folder, "resources", "settings.xml"))
+    def test_each_accounts_settings_are_kodi_20s_with_the_password_hidden(self):
+        settings = ElementTree.parse(os.path.join(self.folder, "resources",
+                                                  "instance-settings.xml"))
         self.assertEqual(settings.getroot().get("version"), "1")
         found = {s.get("id"): s for s in settings.iter("setting")}
         self.assertEqual(set(found), {"login", "password"})

@@ -290,7 +290,7 @@ class Update:
                           timeout=30)
             assert origin(session) == REPOSITORY, origin(session)
             settings_path = os.path.join(session.home, ".kodi", "userdata", "addon_data", ADDON,
-                                         "settings.xml")
+                                         "instance-settings-1.xml")
             with open(settings_path, "rb") as file:
                 settings = file.read()
             sign_ins = fake.requests().count("login")
@@ -304,7 +304,7 @@ class Update:
             after = poll("the channels of the new version", lambda: channel_ids(session))
             assert after == before, f"{after} against {before}"
             with open(settings_path, "rb") as file:
-                assert file.read() == settings, "settings.xml changed with the update"
+                assert file.read() == settings, "the account's settings changed with the update"
             # Kodi 20.1 logs each update check of an add-on with its origin; 21.2 only with the
             # add-ons' component logging on.
             checks = [line for line in session.log().splitlines()

@@ -434,3 +434,17 @@ TEST_F(ConnectionTest, GoingCutsTheWaitOfACallDuringTheStart)
   EXPECT_EQ(call.get(), nullptr);
 }
 } // namespace
+
+// An account that does not sign in (no login yet, or one that another account holds) keeps a
+// connection that is never started: its calls get no client at once, not at the start's
+// deadline, and nothing is sent.
+TEST_F(ConnectionTest, ACallOfAConnectionNeverStartedGetsNoClientAtOnce)
+{
+  Connection connection(
+      "demo", "demo", [](ConnectionEvent, Failure) {}, kGuard);
+  auto call = std::async(std::launch::async,
+                         [&] { return connection.ClientFor(Needs::Catalogue) == nullptr; });
+  ASSERT_EQ(call.wait_for(10s), std::future_status::ready) << "the call waited for the start";
+  EXPECT_TRUE(call.get());
+  EXPECT_EQ(fake.Requests().size(), 0u);
+}
