@@ -72,6 +72,20 @@ def next_version(zip_path):
     return version, ".".join(parts[:-1] + [str(int(parts[-1]) + 1)])
 
 
+def forget_other_checkout(build):
+    """A cache that another checkout configured is dropped: CMake refuses a second source."""
+    cache = os.path.join(build, "CMakeCache.txt")
+    try:
+        with open(cache, encoding="utf-8", errors="replace") as file:
+            home = next((line.split("=", 1)[1].strip() for line in file
+                         if line.startswith("CMAKE_HOME_DIRECTORY:")), None)
+    except FileNotFoundError:
+        return
+    if home and os.path.realpath(home) != os.path.realpath(SOURCE):
+        os.remove(cache)
+        shutil.rmtree(os.path.join(build, "CMakeFiles"), ignore_errors=True)
+
+
 def build_update(zip_path, version, address, work):
     """The add-on at version and the repository add-on that reads address, built from the
     checkout and copied into work, as another run may build anew meanwhile; their paths."""
@@ -82,6 +96,7 @@ def build_update(zip_path, version, address, work):
              f"repository.tavrotv-1.0.0-linux-{cpu}.zip"]
     with open(os.path.join(build, ".lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
+        forget_other_checkout(build)
         subprocess.run(["cmake", "-S", SOURCE, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                         "-DTAVRO_BUILD_TESTS=OFF", f"-DTAVRO_ADDON_VERSION={version}",
                         f"-DTAVRO_REPOSITORY_URL={address}"], check=True,
