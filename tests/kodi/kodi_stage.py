@@ -7,7 +7,8 @@ session (channels, groups, guide, a tune, an expiring session, a clean quit), a 
 scale, a wrong password, a service that comes up only after Kodi, a start over a slow line, the
 cases of misbehaving_service.py (a service that fails for a while, the settings, channel
 numbers, an address too long for Kodi) and those of worse_day.py (quits while the service
-trickles or stalls, a catalogue whose connection drops, a password changed while Kodi runs).
+trickles or stalls, a catalogue whose connection drops, a password changed while Kodi runs) and
+the table of watching.py (real streams tuned, zapped, and dead).
 KODI-BIN is the machine's Kodi by default; with --root it is a path inside ROOT, and Kodi and
 Xvfb run through chroot ROOT with their home inside it, in the caller's network namespace. LIST
 (default: $TAVRO_KODI_CASES, or every case) names the cases to run by their functions,
@@ -32,6 +33,7 @@ from kodi_session import (KODI_BIN, REFUSAL, REFUSAL_NOTIFICATION, Fake, Kodi,  
 import misbehaving_service  # noqa: E402
 import worse_day  # noqa: E402
 import guide_read_ahead  # noqa: E402
+import watching  # noqa: E402
 
 
 def arguments():
@@ -294,6 +296,7 @@ CASES = [("subscriber session", subscriber_session, False),
 CASES += misbehaving_service.cases(ZIP, FAKE)
 CASES += worse_day.cases(ZIP, FAKE)
 CASES += guide_read_ahead.cases(ZIP, FAKE)
+CASES += watching.cases(ZIP, FAKE)
 
 
 def chosen(cases, names):
