@@ -120,7 +120,11 @@ def run(args, fake, session):
             if case == "expired":
                 fake.expire()
             before = len(fake.requests())
-            times.append(zap(session, ids[CHANNELS[tune % 2]]))
+            try:
+                times.append(zap(session, ids[CHANNELS[tune % 2]]))
+            except AssertionError as error:
+                raise AssertionError(f"{case} tune {tune + 1}: {error}; the fake saw "
+                                     f"{fake.requests()[before:]}") from None
             requests.append([r for r in fake.requests()[before:] if not r.startswith("epg")])
         results.append({"label": args.label, "case": case, "times": times,
                         "requests": requests})
