@@ -123,8 +123,11 @@ def run(args, fake, session):
             try:
                 times.append(zap(session, ids[CHANNELS[tune % 2]]))
             except AssertionError as error:
+                time.sleep(30)  # what comes late still shows
+                addon = [line for line in session.log().splitlines() if "pvr.tavrotv" in line]
                 raise AssertionError(f"{case} tune {tune + 1}: {error}; the fake saw "
-                                     f"{fake.requests()[before:]}") from None
+                                     f"{fake.requests()[before:]}; the add-on's last lines: "
+                                     + "\n".join(addon[-8:])) from None
             requests.append([r for r in fake.requests()[before:] if not r.startswith("epg")])
         results.append({"label": args.label, "case": case, "times": times,
                         "requests": requests})
