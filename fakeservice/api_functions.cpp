@@ -95,9 +95,10 @@ Answer ServiceCore::GetUrl(const Request& request)
                 static_cast<unsigned long long>(0xabc12300ull + ++m_tokenCounter));
   const auto stream = m_streams.find(cid);
   const bool refused = stream != m_streams.end() && stream->second->kind == StreamKind::Refused;
-  const std::string host = refused
-                               ? "127.0.0.1:" + std::to_string(FakeService::UnusedLoopbackPort())
-                               : "stream.tavro.tv:8080";
+  // One port for the whole process: each new one holds a socket until the process ends.
+  static const int refusingPort = FakeService::UnusedLoopbackPort();
+  const std::string host =
+      refused ? "127.0.0.1:" + std::to_string(refusingPort) : "stream.tavro.tv:8080";
   std::string address =
       "http/ts://" + host + "/live/" + std::to_string(cid) + "/index.ts?token=" + token;
   // Signed addresses of some services carry tokens of a kilobyte and more.
