@@ -5,19 +5,30 @@
 # alone) and over the emulated line of 25 ms each way (bench/line/line.sh). Prints a line per
 # case and the table of medians and spreads, also written to out/bench/zap.md (the tunes to
 # out/bench/zap-runs.json). What it makes is removed at the end, whatever failed.
-#   zap.sh [--tunes N]   (default 10). Needs root. About 3 minutes.
+#   zap.sh [--tunes N] [--zip ZIP]   (default 10 tunes, and the Kodi zip of out/bench, built
+#                                    here; ZIP times another build's add-on, with this fake).
+# Needs root. About 2 minutes.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
 build="$root/out/bench"
 tunes=10
-if [[ ${1:-} == --tunes ]]; then
-  [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || { echo "zap.sh: --tunes needs a count" >&2; exit 2; }
-  tunes=$2
-elif (($#)); then
-  echo "zap.sh: unknown option $1 (bench.sh --zap [--tunes N])" >&2
-  exit 2
-fi
+zip=
+while (($#)); do
+  case "$1" in
+    --tunes)
+      [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || { echo "zap.sh: --tunes needs a count" >&2; exit 2; }
+      tunes=$2
+      shift 2
+      ;;
+    --zip)
+      [[ -f ${2:-} ]] || { echo "zap.sh: --zip needs a Kodi zip" >&2; exit 2; }
+      zip=$(realpath "$2")
+      shift 2
+      ;;
+    *) echo "zap.sh: unknown option $1 (bench.sh --zap [--tunes N] [--zip ZIP])" >&2; exit 2 ;;
+  esac
+done
 ((EUID == 0)) || { echo "zap.sh: needs root (network namespaces and taps): use sudo" >&2; exit 2; }
 
 bash scripts/install-deps.sh build test kodi line
@@ -28,7 +39,9 @@ mkdir -p "$build"
   cmake --build "$build" -j"$(nproc)" --target kodi-package tavro-fake-service
 } >"$build/zap-build.txt" 2>&1 || { tail -n 20 "$build/zap-build.txt" >&2; exit 1; }
 zips=("$build"/pvr.tavrotv-kodi-*-linux-x86_64.zip)
+[[ -z $zip ]] || zips=("$zip")
 [[ -f ${zips[0]} ]] || { echo "zap.sh: no Kodi zip in $build" >&2; exit 1; }
+echo "zap: the add-on of ${zips[0]}" >&2
 unset no_proxy NO_PROXY http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 
 name=zap-$$
