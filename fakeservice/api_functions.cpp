@@ -53,6 +53,14 @@ std::set<int> ChannelIds(const std::string& json)
   return ids;
 }
 
+// The port of the refused streams' addresses, taken at the first: each holds a socket until the
+// process ends.
+int RefusingPort()
+{
+  static const int port = FakeService::UnusedLoopbackPort();
+  return port;
+}
+
 } // namespace
 
 Answer ServiceCore::ChannelList(const std::string& sid) const
@@ -95,10 +103,8 @@ Answer ServiceCore::GetUrl(const Request& request)
                 static_cast<unsigned long long>(0xabc12300ull + ++m_tokenCounter));
   const auto stream = m_streams.find(cid);
   const bool refused = stream != m_streams.end() && stream->second->kind == StreamKind::Refused;
-  // One port for the whole process: each new one holds a socket until the process ends.
-  static const int refusingPort = FakeService::UnusedLoopbackPort();
   const std::string host =
-      refused ? "127.0.0.1:" + std::to_string(refusingPort) : "stream.tavro.tv:8080";
+      refused ? "127.0.0.1:" + std::to_string(RefusingPort()) : "stream.tavro.tv:8080";
   std::string address =
       "http/ts://" + host + "/live/" + std::to_string(cid) + "/index.ts?token=" + token;
   // Signed addresses of some services carry tokens of a kilobyte and more.
