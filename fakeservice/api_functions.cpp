@@ -53,6 +53,14 @@ std::set<int> ChannelIds(const std::string& json)
   return ids;
 }
 
+// The port of the refused streams' addresses, taken at the first: each holds a socket until the
+// process ends.
+int RefusingPort()
+{
+  static const int port = FakeService::UnusedLoopbackPort();
+  return port;
+}
+
 } // namespace
 
 Answer ServiceCore::ChannelList(const std::string& sid) const
@@ -99,8 +107,12 @@ Answer ServiceCore::GetUrl(const Request& request)
   char token[24];
   std::snprintf(token, sizeof token, "%08llx",
                 static_cast<unsigned long long>(0xabc12300ull + ++m_tokenCounter));
+  const auto stream = m_streams.find(cid);
+  const bool refused = stream != m_streams.end() && stream->second->kind == StreamKind::Refused;
+  const std::string host =
+      refused ? "127.0.0.1:" + std::to_string(RefusingPort()) : "stream.tavro.tv:8080";
   std::string address =
-      "http/ts://stream.tavro.tv:8080/live/" + std::to_string(cid) + "/index.ts?token=" + token;
+      "http/ts://" + host + "/live/" + std::to_string(cid) + "/index.ts?token=" + token;
   // Signed addresses of some services carry tokens of a kilobyte and more.
   if (address.size() < m_streamAddressBytes)
     address.append(m_streamAddressBytes - address.size(), 'x');
@@ -128,6 +140,29 @@ Answer StreamAnswer()
   for (std::size_t at = 0; at < body.size(); at += kPacket)
     body.replace(at, 4, "\x47\x1f\xff\x10"); // sync byte, PID 0x1FFF, payload only
   return Answer{200, "video/mp2t", std::move(body), Fault::None};
+}
+
+Answer ServiceCore::Stream(const Request& request) const
+{
+  int cid = 0;
+  const auto stream = StreamChannel(request.function, cid) ? m_streams.find(cid) : m_streams.end();
+  if (stream == m_streams.end())
+    return StreamAnswer();
+  switch (stream->second->kind)
+  {
+  case StreamKind::Refused:
+    return Answer{502, "text/plain", "Bad Gateway", Fault::None};
+  case StreamKind::Missing:
+    return Answer{404, "text/plain", "Not Found", Fault::None};
+  default:
+    return Answer{200, "video/mp2t", "", Fault::None, stream->second};
+  }
+}
+
+void ServiceCore::SetStream(int cid, StreamPlan plan)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_streams[cid] = std::make_shared<const StreamPlan>(std::move(plan));
 }
 
 void ServiceCore::SetCatalogue(std::string json)

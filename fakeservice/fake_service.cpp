@@ -120,6 +120,11 @@ void FakeService::Impl::Delay(const std::string& function)
 
 void FakeService::Impl::Deliver(const Request& request, Answer answer, httplib::Response& out)
 {
+  if (answer.live)
+  {
+    Live(out, std::move(answer.live));
+    return;
+  }
   switch (answer.fault)
   {
   case Fault::None:
@@ -203,6 +208,56 @@ void FakeService::Impl::Trickle(httplib::Response& out, std::string body)
         std::string piece = offset < body.size() ? body.substr(offset, bytes) : std::string();
         piece.append(bytes - piece.size(), ' ');
         return !stopped && sink.write(piece.data(), piece.size());
+      });
+}
+
+namespace
+{
+constexpr std::size_t kLivePiece = 188 * 64;
+constexpr auto kLiveTick = std::chrono::milliseconds(20);
+
+double UnixNow()
+{
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+// The clip from where the clock stands, as its bytes fall due at its rate, in pieces every tick;
+// it loops at its end. An Ends stream ends its answer after a few seconds, a Stalls stream sends
+// nothing more then and holds the connection for the stall's time or until Stop().
+void FakeService::Impl::Live(httplib::Response& out, std::shared_ptr<const StreamPlan> plan)
+{
+  const auto began = std::chrono::steady_clock::now();
+  auto position = std::make_shared<std::size_t>(JoinOffset(*plan->clip, UnixNow()));
+  out.set_chunked_content_provider(
+      "video/mp2t",
+      [this, plan, began, position](std::size_t sent, httplib::DataSink& sink)
+      {
+        const TsClip& clip = *plan->clip;
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const bool faulted = elapsed >= kStreamFaultAfterSeconds;
+        if (faulted && plan->kind == StreamKind::Ends)
+        {
+          sink.done();
+          return true;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        if (faulted && plan->kind == StreamKind::Stalls)
+        {
+          wake.wait_for(lock, std::chrono::seconds(stallSeconds), [this] { return stopping; });
+          return false;
+        }
+        const double due = elapsed * clip.bytesPerSecond;
+        if (static_cast<double>(sent) + 188 > due)
+          return !wake.wait_for(lock, kLiveTick, [this] { return stopping; });
+        lock.unlock();
+        std::size_t length =
+            std::min<std::size_t>(static_cast<std::size_t>(due) - sent, kLivePiece);
+        length = std::min(length / 188 * 188, clip.bytes.size() - *position);
+        const bool written = sink.write(clip.bytes.data() + *position, length);
+        *position = (*position + length) % clip.bytes.size();
+        return written;
       });
 }
 

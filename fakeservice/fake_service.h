@@ -72,6 +72,16 @@ enum class Fault
   HugeChunkedBody // the same body in chunks, its length never announced
 };
 
+// What a channel's stream address serves, beside the null packets of a channel that has none set.
+enum class StreamKind
+{
+  Live,    // a transport stream file as a live channel: from where the clock stands, at its rate
+  Refused, // get_url hands out an address on a loopback port that refuses (UnusedLoopbackPort)
+  Missing, // the address answers 404
+  Ends,    // live for a few seconds, then the answer ends, as a head-end's encoder that failed
+  Stalls   // live for a few seconds, then nothing more, the connection held open
+};
+
 // The service. Every function but "login" needs a live session cookie; otherwise the answer is
 // the code-11 error, as the real service gives once a session has expired. Answers come from, in
 // this order: the function's queue of scripted answers and faults, its "always" answer, and the
@@ -172,6 +182,15 @@ public:
   void SetGuideAnchor(std::time_t now); // "today" of the built-in guide; default: the clock
   void SetSeed(std::uint64_t seed);
   void SetGuideDir(std::string dir); // serve epg from DIR/<cid>_<ddmmyy>.json instead
+  // The channel's stream, of a transport stream file for every kind but Refused and Missing. A
+  // live answer is a chunked one of no end: the clip loops from the Unix epoch on, and a client
+  // joins it where the clock stands (the clip's time is the wall clock modulo its length), at
+  // the rate of the clip's own clock. A Refused channel's address names 127.0.0.1 by its
+  // number, so that a client can pass the proxy by for it alone (no_proxy); reached through
+  // the proxy anyway, its path answers 502, as a proxy that cannot connect does. A channel
+  // without a stream set serves a second of null packets. Throws std::runtime_error for a file
+  // that is no transport stream with a clock.
+  void SetStream(int cid, StreamKind kind, const std::string& file = "");
   // get_url's addresses, their player options aside, padded in their token to `bytes` (0: none).
   void SetStreamAddressBytes(std::size_t bytes);
 

@@ -1,6 +1,8 @@
 // FakeService's controls: accounts, scripted answers and faults, sessions, data and the log.
 #include "fake_service_impl.h"
 
+#include <stdexcept>
+
 namespace tavro_fake
 {
 
@@ -165,6 +167,21 @@ void FakeService::SetGuideDir(std::string dir)
 void FakeService::SetStreamAddressBytes(std::size_t bytes)
 {
   m_impl->core.SetStreamAddressBytes(bytes);
+}
+
+void FakeService::SetStream(int cid, StreamKind kind, const std::string& file)
+{
+  StreamPlan plan;
+  plan.kind = kind;
+  if (kind != StreamKind::Refused && kind != StreamKind::Missing)
+  {
+    auto clip = std::make_shared<TsClip>();
+    std::string error;
+    if (!LoadClip(file, *clip, error))
+      throw std::runtime_error(error);
+    plan.clip = std::move(clip);
+  }
+  m_impl->core.SetStream(cid, std::move(plan));
 }
 
 std::vector<Programme> FakeService::GuideDay(int cid, std::time_t instant) const

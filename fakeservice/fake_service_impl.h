@@ -43,6 +43,7 @@ struct FakeService::Impl
   void Stall(httplib::Response& out, std::string body);
   void Trickle(httplib::Response& out, std::string body);
   void Huge(httplib::Response& out, bool announced);
+  void Live(httplib::Response& out, std::shared_ptr<const StreamPlan> plan);
   bool Stopping()
   {
     std::lock_guard<std::mutex> lock(mutex);

@@ -26,6 +26,7 @@ const char* kUsage =
     "                          [--trickle BYTES:MILLISECONDS] [--stream-address-bytes N]\n"
     "                          [--new-password LOGIN:PASSWORD]... [--idle-close MILLISECONDS]\n"
     "                          [--delay FUNCTION:MILLISECONDS]...\n"
+    "                          [--stream CID:KIND[:FILE]]...\n"
     "       tavro-fake-service [--port N] [--idle-close MILLISECONDS] --replay DIR\n"
     "                          (serves a recording of pvr-host --record)\n"
     "  --port N                    0 (the default) picks a free port; a port in use is refused\n"
@@ -68,6 +69,14 @@ const char* kUsage =
     "                              60000) after its request came, as over a slow line\n"
     "  --stream-address-bytes N    get_url's addresses, their player options aside, padded in\n"
     "                              their token to N bytes\n"
+    "  --stream CID:KIND[:FILE]    what the channel's stream address serves (default: a second\n"
+    "                              of null packets): live:FILE the transport stream FILE as a\n"
+    "                              live channel, joined where the clock stands (the file loops\n"
+    "                              from the Unix epoch on) and sent at the rate of its own clock;\n"
+    "                              ends:FILE the same for 4 s, then the answer ends; stalls:FILE\n"
+    "                              the same for 4 s, then nothing, the connection held; refused\n"
+    "                              an address of 127.0.0.1 on a port that refuses, for no_proxy\n"
+    "                              (through the proxy, 502); 404 an address that answers 404\n"
     "  --new-password LOGIN:PASSWORD  on SIGUSR1, the account takes the password and every\n"
     "                              session expires, as a change on the service's site does;\n"
     "                              then it writes the line \"passwords changed\"\n"
@@ -110,7 +119,21 @@ struct Options
   int trickleMilliseconds = 1000;
   int idleMilliseconds = 5000;
   std::map<std::string, int> delays; // milliseconds, by function
+  struct Stream
+  {
+    int cid;
+    tavro_fake::StreamKind kind;
+    std::string file;
+  };
+  std::vector<Stream> streams;
 };
+
+const std::map<std::string, tavro_fake::StreamKind> kStreamKinds = {
+    {"live", tavro_fake::StreamKind::Live},
+    {"refused", tavro_fake::StreamKind::Refused},
+    {"404", tavro_fake::StreamKind::Missing},
+    {"ends", tavro_fake::StreamKind::Ends},
+    {"stalls", tavro_fake::StreamKind::Stalls}};
 
 const std::map<std::string, tavro_fake::Fault> kFailureFaults = {
     {"close", tavro_fake::Fault::RefuseConnection},
@@ -190,6 +213,28 @@ bool ParseDelay(const std::string& text, Options& options)
   return true;
 }
 
+// CID:KIND[:FILE]; a FILE for every kind but refused and 404, which take none.
+bool ParseStream(const std::string& text, Options& options)
+{
+  const auto first = text.find(':');
+  long long cid = 0;
+  if (first == std::string::npos || !ParseNumber(text.substr(0, first), cid) || cid < 0 ||
+      cid > 999999999)
+    return false;
+  const auto second = text.find(':', first + 1);
+  const std::string kind = text.substr(first + 1, second - first - 1);
+  const std::string file = second == std::string::npos ? "" : text.substr(second + 1);
+  const auto known = kStreamKinds.find(kind);
+  if (known == kStreamKinds.end())
+    return false;
+  const bool fileless = known->second == tavro_fake::StreamKind::Refused ||
+                        known->second == tavro_fake::StreamKind::Missing;
+  if (fileless != (second == std::string::npos) || (!fileless && file.empty()))
+    return false;
+  options.streams.push_back({static_cast<int>(cid), known->second, file});
+  return true;
+}
+
 bool Fail(const std::string& message)
 {
   std::cerr << "tavro-fake-service: " << message << "\n";
@@ -212,7 +257,8 @@ const std::set<std::string> kValueOptions = {"--port",
                                              "--new-password",
                                              "--idle-close",
                                              "--delay",
-                                             "--account-catalogue"};
+                                             "--account-catalogue",
+                                             "--stream"};
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
@@ -264,6 +310,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
     else if (flag == "--trickle" && ParsePace(value, options))
       continue;
     else if (flag == "--delay" && ParseDelay(value, options))
+      continue;
+    else if (flag == "--stream" && ParseStream(value, options))
       continue;
     else if (flag == "--stream-address-bytes" && numeric && number >= 0 && number <= 1 << 20)
       options.streamAddressBytes = number;
@@ -376,6 +424,17 @@ bool Configure(const Options& options, tavro_fake::FakeService& fake)
     fake.SetDelay(function, milliseconds);
   for (const Failure& failure : options.failures)
     AddFailure(failure, fake);
+  for (const Options::Stream& stream : options.streams)
+  {
+    try
+    {
+      fake.SetStream(stream.cid, stream.kind, stream.file);
+    }
+    catch (const std::exception& e)
+    {
+      return Fail(e.what());
+    }
+  }
   return true;
 }
 

@@ -22,7 +22,7 @@ Answer ServiceCore::Respond(const Request& request, PathKind kind)
   if (kind == PathKind::Loop)
     return Answer{302, "text/html", "", Fault::RedirectLoop};
   if (kind == PathKind::Outside && IsStreamPath(request.function))
-    return StreamAnswer();
+    return Stream(request);
   if (kind == PathKind::Outside)
     return Answer{404, "application/json", ErrorJson(404, "Not found"), Fault::None};
   // The target of a redirect answers normally; it must not redirect again.

@@ -3,11 +3,13 @@
 
 #include "answer_key.h"
 #include "fake_service.h"
+#include "live_streams.h"
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -21,10 +23,18 @@ std::vector<Programme> GeneratedGuideDay(int cid, std::time_t instant, std::time
 
 struct Answer
 {
+  Answer() = default;
+  Answer(int status, std::string contentType, std::string body, Fault fault,
+         std::shared_ptr<const StreamPlan> live = nullptr)
+      : status(status), contentType(std::move(contentType)), body(std::move(body)), fault(fault),
+        live(std::move(live))
+  {
+  }
   int status = 200;
   std::string contentType = "application/json";
   std::string body;
   Fault fault = Fault::None;
+  std::shared_ptr<const StreamPlan> live; // a live stream, served in place of the body
 };
 
 // Where a request target points below the API base path.
@@ -79,6 +89,7 @@ public:
   void SetSeed(std::uint64_t seed);
   void SetGuideDir(std::string dir);
   void SetStreamAddressBytes(std::size_t bytes);
+  void SetStream(int cid, StreamPlan plan);
   std::vector<Programme> GuideDay(int cid, std::time_t instant) const;
   std::vector<Request> Requests() const;
   int Count(const std::string& function) const;
@@ -113,6 +124,7 @@ private:
   Answer ChannelList(const std::string& sid) const;
   Answer Epg(const Request& request) const;
   Answer GetUrl(const Request& request);
+  Answer Stream(const Request& request) const;
   std::time_t Anchor() const;
   std::vector<Programme> GuideDayLocked(int cid, std::time_t instant) const;
 
@@ -137,6 +149,7 @@ private:
   std::uint64_t m_seed = kDefaultSeed;
   std::string m_guideDir;
   std::size_t m_streamAddressBytes = 0;
+  std::map<int, std::shared_ptr<const StreamPlan>> m_streams;
 };
 
 } // namespace tavro_fake

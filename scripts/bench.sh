@@ -6,8 +6,14 @@
 #   bench.sh --line [--runs N]   the benchmarks over an emulated line instead, in Kodi 20.1 and
 #                                through pvr-host (bench/line/run.sh; needs root; its table also
 #                                in out/bench/line.md)
+#   bench.sh --zap [--tunes N] [--zip ZIP]   the zap time in Kodi 20.1, on loopback and over the line, the
+#                                session fresh and expired (bench/line/zap.sh; needs root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [[ ${1:-} == --zap ]]; then
+  shift
+  exec bash bench/line/zap.sh "$@"
+fi
 if [[ ${1:-} == --line ]]; then
   shift
   exec bash bench/line/run.sh "$@"

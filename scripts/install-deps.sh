@@ -4,7 +4,8 @@
 #   install-deps.sh [--list] SET ...
 # SET: build, kodi-build, repository (what scripts/publish.py runs with), test, demo, fuzz,
 # browser, kodi, line (the emulated line of the line benchmarks: VDE's switch and wire filter),
-# roots (what makes a Debian root and runs a stage
+# streams (a maintainer's tool, not the tests': what tests/fixtures/streams/make.sh makes the
+# committed stream files with), roots (what makes a Debian root and runs a stage
 # beside it: scripts/in-root.sh's ip, the Kodi driver's python3); for ARM, ARCH-build (the cross
 # compiler and the :ARCH libraries the zips link), kodi-ARCH (Kodi's :ARCH add-on headers) and
 # armhf (the suite's :armhf libraries and qemu-user besides), ARCH being armhf or arm64, and
@@ -28,6 +29,7 @@ packages_for() {
     kodi-build) echo "kodi-addons-dev" ;;
     repository) echo "python3" ;;
     kodi) echo "kodi kodi-addons-dev xvfb libgl1-mesa-dri xauth sqlite3 iproute2 python3" ;;
+    streams) echo "ffmpeg fonts-dejavu-core" ;;
     line) echo "vde-switch vde-wirefilter nftables iproute2 python3" ;;
     kodi-armhf | kodi-arm64) echo "kodi-addons-dev:${1#kodi-}" ;;
     roots) echo "mmdebstrap debian-archive-keyring iproute2 python3" ;;

@@ -90,10 +90,12 @@ export TAVRO_KODI_BOUNDS_FACTOR=${TAVRO_KODI_BOUNDS_FACTOR:-4}
 # Each case takes about four times as long here, so the ARM Kodis run those where the build or
 # the speed matters: the library's load and a subscriber's session, a large catalogue on 32 bits,
 # the refusal, a service up after Kodi, a quit during a slow sign-in, and the start over a slow
-# line, whose race a slow Kodi meets most. The rest is the same code, which the amd64 Kodis run.
+# line, whose race a slow Kodi meets most, and watching, whose table is one TV row and one radio
+# row here, as decoding is slow under qemu. The rest is the same code, which the amd64 Kodis run.
 short=subscriber_session,catalogue_at_scale,wrong_password,late_service
-short+=,quit_while_sign_in_trickles,quiet_start
+short+=,quit_while_sign_in_trickles,quiet_start,watching
 export TAVRO_KODI_CASES=${TAVRO_KODI_CASES-$short}
+export TAVRO_KODI_WATCHING=${TAVRO_KODI_WATCHING-brief}
 for i in "${!arches[@]}"; do
   arch=${arches[$i]}
   zips=("$root/out/package-$arch"/pvr.tavrotv-kodi-*.zip)

@@ -4,6 +4,7 @@ The Kodi is the machine's own, or the one inside a Debian root, which runs throu
 home inside the root; the stage names it once with use_kodi. Every process started here is
 stopped by its PID when the session ends, whatever failed.
 """
+import collections
 import contextlib
 import json
 import os
@@ -62,21 +63,52 @@ def poll(what, probe, timeout=30.0, interval=0.25):
 
 
 class JsonRpc:
-    """Kodi's JSON-RPC over TCP: one object per request, answers told apart by their id."""
+    """Kodi's JSON-RPC over TCP, on one connection kept open: one object per request, answers told
+    apart by their id. The notifications that Kodi sends on it meanwhile are kept, in the order
+    they came, until a case takes them (take_notifications, await_notification)."""
 
     def __init__(self, port=9090):
         self.port = port
         self.sock = None
         self.buffer = ""
         self.next_id = 0
+        self.notifications = collections.deque()
 
     def connect(self):
         self.buffer = ""  # what a Kodi of an earlier run left unread
+        self.notifications.clear()
         try:
             self.sock = socket.create_connection(("127.0.0.1", self.port), timeout=2)
             return True
         except OSError:
             return False
+
+    def _read(self, what, deadline):
+        """The next object that Kodi sent; None once the deadline has passed."""
+        decoder = json.JSONDecoder()
+        while True:
+            self.buffer = self.buffer.lstrip()
+            try:
+                message, end = decoder.raw_decode(self.buffer)
+                self.buffer = self.buffer[end:]
+                return message
+            except json.JSONDecodeError:
+                pass
+            if time.monotonic() > deadline:
+                return None
+            self.sock.settimeout(max(0.05, deadline - time.monotonic()))
+            try:
+                chunk = self.sock.recv(65536)
+            except socket.timeout:
+                continue
+            if not chunk:
+                raise AssertionError(f"{what}: Kodi closed the connection")
+            self.buffer += chunk.decode("utf-8", "replace")
+
+    def _keep(self, message):
+        if "method" in message and "id" not in message:
+            message["received"] = time.monotonic()
+            self.notifications.append(message)
 
     def call(self, method, params=None, timeout=20.0):
         self.next_id += 1
@@ -86,26 +118,38 @@ class JsonRpc:
         self.sock.sendall(json.dumps(request).encode())
         timeout *= BOUNDS_FACTOR
         deadline = time.monotonic() + timeout
-        decoder = json.JSONDecoder()
         while True:
-            self.buffer = self.buffer.lstrip()
-            try:
-                answer, end = decoder.raw_decode(self.buffer)
-                self.buffer = self.buffer[end:]
-                if answer.get("id") == self.next_id:
-                    if "error" in answer:
-                        raise AssertionError(f"{method}: {answer['error']}")
-                    return answer["result"]
-                continue  # a notification, or an older answer
-            except json.JSONDecodeError:
-                pass
-            if time.monotonic() > deadline:
+            answer = self._read(method, deadline)
+            if answer is None:
                 raise AssertionError(f"{method}: no answer within {timeout:.0f} s")
-            self.sock.settimeout(max(0.1, deadline - time.monotonic()))
-            chunk = self.sock.recv(65536)
-            if not chunk:
-                raise AssertionError(f"{method}: Kodi closed the connection")
-            self.buffer += chunk.decode("utf-8", "replace")
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise AssertionError(f"{method}: {answer['error']}")
+                return answer["result"]
+            self._keep(answer)  # a notification, or an older answer, which is dropped
+
+    def take_notifications(self):
+        """The notifications kept so far, each with the monotonic time it was read at; the queue is
+        empty after."""
+        taken = list(self.notifications)
+        self.notifications.clear()
+        return taken
+
+    def await_notification(self, matches, timeout):
+        """Reads what Kodi sends until a kept notification matches, for at most timeout seconds
+        (unstretched: the caller's bound is the measure). Every notification read stays kept;
+        the one that matched, or None."""
+        deadline = time.monotonic() + timeout
+        seen = 0
+        while True:
+            for message in list(self.notifications)[seen:]:
+                if matches(message):
+                    return message
+            seen = len(self.notifications)
+            message = self._read("waiting for a notification", deadline)
+            if message is None:
+                return None
+            self._keep(message)
 
     def close(self):
         if self.sock:
@@ -125,6 +169,11 @@ class Fake:
         if not line.startswith("port="):
             raise AssertionError(f"the fake service did not start: {line!r}")
         self.port = int(line.strip().split("=")[1])
+
+    def lines(self):
+        """The log's lines: a request's function or path, its query values, cookie and size."""
+        with open(self.log_path, encoding="utf-8", errors="replace") as log:
+            return [line.rstrip("\n") for line in log if line.strip()]
 
     def requests(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as log:
@@ -213,7 +262,7 @@ class KodiSession:
         self.log_path = os.path.join(kodi, "temp", "kodi.log")
         self.proxy_port = proxy_port
         self.proxy_host = "127.0.0.1"
-        self.no_proxy = ""
+        self.no_proxy = ""  # the hosts that Kodi reaches directly, not through the proxy
 
     def start(self):
         read_end, write_end = os.pipe()

@@ -11,7 +11,8 @@ trickles or stalls, a catalogue whose connection drops, a password changed while
 guide's read-ahead, languages.py's (the refusal shown in the language Kodi is switched to),
 tune_notices.py's (a tune's stream opened once, failed tunes that say why) and that of
 repository_update.py (the add-on installed from its repository, and updated from it while
-Kodi runs).
+Kodi runs), accounts.py's (several accounts) and the table of watching.py (real streams tuned,
+zapped, and dead).
 KODI-BIN is the machine's Kodi by default; with --root it is a path inside ROOT, and Kodi and
 Xvfb run through chroot ROOT with their home inside it, in the caller's network namespace. LIST
 (default: $TAVRO_KODI_CASES, or every case) names the cases to run by their functions,
@@ -40,6 +41,7 @@ import languages  # noqa: E402
 import tune_notices  # noqa: E402
 import repository_update  # noqa: E402
 import accounts  # noqa: E402
+import watching  # noqa: E402
 
 
 def arguments():
@@ -306,6 +308,7 @@ CASES += languages.cases(ZIP, FAKE, SUBSCRIBER)
 CASES += tune_notices.cases(ZIP, FAKE)
 CASES += repository_update.cases(ZIP, FAKE)
 CASES += accounts.cases(ZIP, FAKE)
+CASES += watching.cases(ZIP, FAKE)
 
 
 def chosen(cases, names):
