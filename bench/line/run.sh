@@ -9,14 +9,15 @@
 # processes, the VDE processes and sockets and the data, is removed at the end, whatever failed.
 #   run.sh [--runs N] [--service-congestion NAME|host] [--own-congestion-runs N]
 #     --runs N                 N runs of each over the 25 ms line (default 1: each takes about
-#                              40 s); over the 0 ms line always 3, and the table gives medians
+#                              20 s); over the 0 ms line always 3, and the table gives medians
 #     --service-congestion X   the TCP congestion control of the service's end: the fake's
 #                              listening socket is set to X (default cubic, a stock Debian
 #                              server's), or left on the machine's own setting with host
 #     --own-congestion-runs N  then N Kodi runs over the 25 ms line with the service's end on
 #                              the machine's own setting, a row of their own (default 1; 0 none;
 #                              none with --service-congestion host)
-# Needs root (network namespaces, taps, nftables). About 4 minutes with the defaults, 7 with 3.
+# Needs root (network namespaces, taps, nftables). About 2 minutes with the defaults, 3 with
+# --runs 3.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
