@@ -143,7 +143,9 @@ TEST(CommandTest, RefusesBadOptionsAndFilesBeforeItStarts)
   }
 }
 
-// Reno is the congestion control that every Linux has and every user may set.
+// Reno is the congestion control that every Linux has and every user may set; its name also
+// fits the 4 bytes that qemu-user passes on of this option (it takes it for a number, so that
+// under the armhf stage "cubic" arrives as "cubi" and is refused).
 TEST(CommandTest, ListensWithTheCongestionControlGiven)
 {
   Process command(TAVRO_FAKE_SERVICE_COMMAND, {"--port", "0", "--tcp-congestion", "reno"});
