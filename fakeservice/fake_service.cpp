@@ -42,10 +42,13 @@ void FakeService::Impl::Listen(int wantedPort)
   server->Get(".*",
               [this](const httplib::Request& in, httplib::Response& out) { Handle(in, out); });
   int listening = -1;
+  std::string refused; // why the listening socket could not take its congestion control
   server->set_socket_options(
-      [&listening](socket_t socket)
+      [this, &listening, &refused](socket_t socket)
       {
         SetListenerOptions(socket);
+        if (!congestion.empty())
+          tavro_fake::SetCongestionControl(socket, congestion, refused);
         listening = socket;
       });
   if (wantedPort == 0)
@@ -54,6 +57,14 @@ void FakeService::Impl::Listen(int wantedPort)
     port = server->bind_to_port("127.0.0.1", wantedPort) ? wantedPort : -1;
   if (port <= 0)
     throw std::runtime_error(ListenFailure(wantedPort));
+  if (!refused.empty())
+  {
+    // The server closes its listening socket only once it has run.
+    ::close(listening);
+    server.reset();
+    port = -1;
+    throw std::runtime_error("cannot set the TCP congestion control: " + refused);
+  }
   // cpp-httplib listens with a queue of 5: eight host threads that connect at once overflow it,
   // and the system tries a dropped connection again only a second later.
   if (listening >= 0)

@@ -155,6 +155,9 @@ public:
   // came (0: at once), as over a slow line; Stop() ends the wait.
   void SetDelay(const std::string& function, int milliseconds);
 
+  // The TCP congestion control of the listening socket, which its connections take (e.g.
+  // "cubic"), set at Start(), which throws if the system refuses it; by default the system's.
+  void SetCongestionControl(const std::string& name);
   // A kept connection idle this long is closed (default 5000 ms).
   void SetIdleTimeout(int milliseconds);
   // Closes every kept connection that waits for its next request now, before it returns, as a

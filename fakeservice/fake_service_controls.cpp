@@ -90,6 +90,11 @@ void FakeService::SetTrickle(int bytes, int milliseconds)
   m_impl->trickleMilliseconds = milliseconds;
 }
 
+void FakeService::SetCongestionControl(const std::string& name)
+{
+  m_impl->congestion = name;
+}
+
 void FakeService::SetIdleTimeout(int milliseconds)
 {
   m_impl->connections.SetIdleTimeout(milliseconds);

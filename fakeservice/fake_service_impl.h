@@ -26,7 +26,8 @@ struct FakeService::Impl
   std::thread thread;
   std::atomic<bool> listenReturned{false};
   int port = 0;
-  std::mutex mutex; // guards the fields below
+  std::string congestion; // the listening socket's TCP congestion control; empty: the system's
+  std::mutex mutex;       // guards the fields below
   std::condition_variable wake;
   bool stopping = false;
   int stallSeconds = 60;

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +17,33 @@ void SetListenerOptions(int socket)
   // A port whose last connections still wait out their close can be listened on again at once.
   const int yes = 1;
   setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+bool SetCongestionControl(int socket, const std::string& name, std::string& error)
+{
+  if (setsockopt(socket, IPPROTO_TCP, TCP_CONGESTION, name.c_str(),
+                 static_cast<socklen_t>(name.size())) == 0)
+    return true;
+  if (errno == ENOENT)
+    error = "the system has no congestion control \"" + name + "\"";
+  else if (errno == EPERM)
+    error = "\"" + name + "\" needs root, or a place in net.ipv4.tcp_allowed_congestion_control";
+  else
+    error = "\"" + name + "\": " + std::strerror(errno);
+  return false;
+}
+
+bool CheckCongestionControl(const std::string& name, std::string& error)
+{
+  const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (probe < 0)
+  {
+    error = std::strerror(errno);
+    return false;
+  }
+  const bool set = SetCongestionControl(probe, name, error);
+  close(probe);
+  return set;
 }
 
 std::string ListenFailure(int port)

@@ -3,6 +3,7 @@
 #include "answer_key.h"
 #include "data_files.h"
 #include "fake_service.h"
+#include "listener_socket.h"
 #include "replay.h"
 
 #include <csignal>
@@ -26,7 +27,7 @@ const char* kUsage =
     "                          [--trickle BYTES:MILLISECONDS] [--stream-address-bytes N]\n"
     "                          [--new-password LOGIN:PASSWORD]... [--idle-close MILLISECONDS]\n"
     "                          [--delay FUNCTION:MILLISECONDS]...\n"
-    "                          [--stream CID:KIND[:FILE]]...\n"
+    "                          [--stream CID:KIND[:FILE]]... [--tcp-congestion NAME]\n"
     "       tavro-fake-service [--port N] [--idle-close MILLISECONDS] --replay DIR\n"
     "                          (serves a recording of pvr-host --record)\n"
     "  --port N                    0 (the default) picks a free port; a port in use is refused\n"
@@ -67,6 +68,10 @@ const char* kUsage =
     "                              rule on a stalled transfer, it lasts to the call's own bound\n"
     "  --delay FUNCTION:MILLISECONDS  every answer of the function goes out that long (at most\n"
     "                              60000) after its request came, as over a slow line\n"
+    "  --tcp-congestion NAME       the TCP congestion control of the listening socket, which its\n"
+    "                              connections take (e.g. cubic, reno, bbr; default: the\n"
+    "                              system's net.ipv4.tcp_congestion_control); one the system\n"
+    "                              refuses is a bad option\n"
     "  --stream-address-bytes N    get_url's addresses, their player options aside, padded in\n"
     "                              their token to N bytes\n"
     "  --stream CID:KIND[:FILE]    what the channel's stream address serves (default: a second\n"
@@ -126,6 +131,7 @@ struct Options
     std::string file;
   };
   std::vector<Stream> streams;
+  std::string congestion; // the listening socket's; empty: the system's
 };
 
 const std::map<std::string, tavro_fake::StreamKind> kStreamKinds = {
@@ -258,7 +264,8 @@ const std::set<std::string> kValueOptions = {"--port",
                                              "--idle-close",
                                              "--delay",
                                              "--account-catalogue",
-                                             "--stream"};
+                                             "--stream",
+                                             "--tcp-congestion"};
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
@@ -315,6 +322,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
       continue;
     else if (flag == "--stream-address-bytes" && numeric && number >= 0 && number <= 1 << 20)
       options.streamAddressBytes = number;
+    else if (flag == "--tcp-congestion" && !value.empty())
+      options.congestion = value;
     else if (flag == "--idle-close" && numeric && number >= 1 && number <= 3600000)
       options.idleMilliseconds = static_cast<int>(number);
     else
@@ -408,6 +417,12 @@ bool Configure(const Options& options, tavro_fake::FakeService& fake)
     if (!tavro_fake::CheckGuideFolder(options.guideDir, error))
       return Fail(error);
     fake.SetGuideDir(options.guideDir);
+  }
+  if (!options.congestion.empty())
+  {
+    if (!tavro_fake::CheckCongestionControl(options.congestion, error))
+      return Fail("bad option --tcp-congestion " + options.congestion + ": " + error);
+    fake.SetCongestionControl(options.congestion);
   }
   if (options.anchor != 0)
     fake.SetGuideAnchor(static_cast<std::time_t>(options.anchor));

@@ -30,8 +30,8 @@ KeptServer::KeptServer(const Limits& limits) : m_limits(limits)
 // between them.
 bool KeptServer::process_and_close_socket(socket_t socket)
 {
-  // An answer's head and body go out in separate writes; without this the body of each answer
-  // but a connection's first would wait for the client's delayed acknowledgement.
+  // An answer may still go out in several writes (its chunks, or a body written in pieces);
+  // without this each piece after the first would wait for the client's delayed acknowledgement.
   const int yes = 1;
   setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   std::unique_ptr<Connection> connection = Open(socket);
@@ -46,6 +46,7 @@ bool KeptServer::process_and_close_socket(socket_t socket)
     bool closed = false;
     const bool last = requests + 1 == m_limits.maxRequests || stopping();
     served = ServeOne(*this, stream, last, closed, 0);
+    served = stream.Flush() && served;
     connection->Answered();
     served = served && !closed && !connection->Ends();
   }

@@ -57,6 +57,7 @@ bool SocketStream::is_writable() const
 ssize_t SocketStream::read(char* data, std::size_t size)
 {
   // A request is read only once the answer before it is over.
+  Flush();
   m_out = Out::Head;
   m_head.clear();
   if (!HasBuffered())
@@ -131,10 +132,8 @@ bool SocketStream::EndsAnswer(const char* data, std::size_t size)
   return false;
 }
 
-ssize_t SocketStream::write(const char* data, std::size_t size)
+ssize_t SocketStream::Send(const char* data, std::size_t size)
 {
-  if (EndsAnswer(data, size) && m_answered)
-    m_answered();
   if (!is_writable())
     return -1;
   ssize_t sent = 0;
@@ -142,6 +141,42 @@ ssize_t SocketStream::write(const char* data, std::size_t size)
     sent = send(m_socket, data, size, MSG_NOSIGNAL);
   while (sent < 0 && errno == EINTR);
   return sent;
+}
+
+bool SocketStream::Flush()
+{
+  std::size_t done = 0;
+  while (done < m_held.size())
+  {
+    const ssize_t sent = Send(m_held.data() + done, m_held.size() - done);
+    if (sent < 0)
+      break;
+    done += static_cast<std::size_t>(sent);
+  }
+  const bool flushed = done == m_held.size();
+  m_held.clear();
+  return flushed;
+}
+
+ssize_t SocketStream::write(const char* data, std::size_t size)
+{
+  const bool inHead = m_out == Out::Head;
+  const bool ends = EndsAnswer(data, size);
+  if (ends && m_answered)
+    m_answered();
+  // The head waits for the body that it announces. Sent apart, head and body leave as packets of
+  // their own, and a sender that paces its packets (this machine's BBR does) spaces the body's
+  // first from the head: about 2 ms more for each date's answer over the 50 ms line
+  // (docs/maintainers.md, "Over a line": Kodi 20.1, the whole guide).
+  if (inHead && !ends && (m_out == Out::Head || m_out == Out::Length))
+  {
+    m_held.append(data, size);
+    return static_cast<ssize_t>(size);
+  }
+  if (m_held.empty())
+    return Send(data, size);
+  m_held.append(data, size);
+  return Flush() ? static_cast<ssize_t>(size) : -1;
 }
 
 void SocketStream::get_remote_ip_and_port(std::string& ip, int& port) const

@@ -13,7 +13,9 @@ namespace tavro_kept
 // of a request that came behind the last one wait in the buffer. Reads and writes wait at most
 // their time-outs for the socket. `answered` is called just before the last bytes of an answer
 // go out (those that its Content-Length announced, or the last chunk), so that a client that
-// has the whole answer never finds it still in flight.
+// has the whole answer never finds it still in flight. The head of an answer whose length it
+// announces waits for the first bytes of its body, and both go out in one write, as a web server
+// sends them.
 class SocketStream : public httplib::Stream
 {
 public:
@@ -24,6 +26,8 @@ public:
   }
 
   bool HasBuffered() const { return m_next < m_buffer.size(); }
+  // Sends a head that still waits for its body: the answer ends without one.
+  bool Flush();
 
   bool is_readable() const override;
   bool is_writable() const override;
@@ -44,6 +48,7 @@ private:
   };
   bool EndsAnswer(const char* data, std::size_t size); // true when these bytes end it
   bool HeadEndsAnswer();
+  ssize_t Send(const char* data, std::size_t size); // what one send took, or -1
 
   int m_socket;
   int m_readTimeoutMs;
@@ -54,6 +59,7 @@ private:
   Out m_out = Out::Head;
   std::string m_head;
   std::size_t m_left = 0;
+  std::string m_held; // the head that waits for its body's first bytes
 };
 
 // Waits up to `milliseconds` for the socket to become readable (or to fail): 1 ready, 0 not yet,

@@ -3,7 +3,8 @@
 # the add-on's cost, the floor of libcurl and jsoncpp on the same answer, their ratio, the goal.
 # The build's output and Google Benchmark's own are kept in out/bench/run.txt.
 #   bench.sh [Google Benchmark options, e.g. --benchmark_filter=Guide]
-#   bench.sh --line [--runs N]   the benchmarks over an emulated line instead, in Kodi 20.1 and
+#   bench.sh --line [--runs N] [--service-congestion NAME|host] [--own-congestion-runs N]
+#                                the benchmarks over an emulated line instead, in Kodi 20.1 and
 #                                through pvr-host (bench/line/run.sh; needs root; its table also
 #                                in out/bench/line.md)
 #   bench.sh --zap [--tunes N] [--zip ZIP]   the zap time in Kodi 20.1, on loopback and over the line, the

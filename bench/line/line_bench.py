@@ -3,6 +3,8 @@
     line_bench.py kodi --zip ZIP ...      the add-on in the machine's Kodi, under Xvfb
     line_bench.py host --addon DIR ...    the XBMC add-on through pvr-host, channel by channel
     common: --fake FAKE --data DIR --service-ns NS --service-address ADDRESS --result FILE
+            [--tcp-congestion NAME]  the fake's listening socket on NAME, else on the
+                                     namespace's own setting, which is the machine's
 
 The fake service and the meter beside it (meter.py) run in the service's namespace, at the far
 end of the line; Kodi or pvr-host reach the fake through http_proxy. Appends one JSON object to FILE:
@@ -12,6 +14,8 @@ end of the line; Kodi or pvr-host reach the fake through http_proxy. Appends one
   guide was asked last; pvr-host: its last guide step has printed);
 - the meter's counts: requests (by function), TCP connections, the most exchanges in flight
   and the most connections open at once.
+- congestion: the TCP congestion control of the fake's listening socket, which its connections
+  take, as `ss` reads it in the service's namespace.
 With --keep, the meter's events and the fake's log are kept there.
 Every bound is a guard against a hang: a run that meets one fails, naming what it awaited.
 """
@@ -49,6 +53,7 @@ def arguments():
     parser.add_argument("--service-address", required=True)
     parser.add_argument("--result", required=True)
     parser.add_argument("--label", default="")
+    parser.add_argument("--tcp-congestion", help="the fake's listening socket's; else the system's")
     parser.add_argument("--keep", help="a folder to keep the run's events and fake log in")
     return parser.parse_args()
 
@@ -69,13 +74,18 @@ class Meter:
             raise AssertionError("the meter did not start")
         # The line sends the service's address and port on to this port on the service's
         # loopback, which the fake alone serves.
+        congestion = ["--tcp-congestion", args.tcp_congestion] if args.tcp_congestion else []
         fake = subprocess.Popen([*inside, args.fake, "--port", str(SERVICE_PORT),
                                  "--catalogue", os.path.join(args.data, "catalogue.json"),
-                                 "--guide", os.path.join(args.data, "guide")],
+                                 "--guide", os.path.join(args.data, "guide"), *congestion],
                                 stdout=subprocess.PIPE, stderr=self.fake_log, text=True)
         self.processes.append(fake)
         if not fake.stdout.readline().startswith("port="):
             raise AssertionError("the fake service did not start")
+        self.congestion = listener_congestion(inside)
+        if args.tcp_congestion and self.congestion != args.tcp_congestion:
+            raise AssertionError(f"the fake listens on {self.congestion},"
+                                 f" not {args.tcp_congestion}")
         self.offset = 0
         self.events = []
 
@@ -121,6 +131,16 @@ class Meter:
                 raise AssertionError(f"the meter missed {event[2]} packets")
         return {"requests": requests, "functions": functions, "connections": connections,
                 "most_in_flight": most_in_flight, "most_connections_open": most_open}
+
+
+def listener_congestion(inside):
+    """The congestion control of the socket listening on the service's port: `ss -i` gives it
+    first on the line after the socket's, e.g. "cubic cwnd:10"."""
+    lines = subprocess.run([*inside, "ss", "-tilnH", f"( sport = :{SERVICE_PORT} )"],
+                           capture_output=True, text=True, check=True).stdout.splitlines()
+    if len(lines) != 2 or not lines[1].split():
+        raise AssertionError(f"ss shows no one socket listening on {SERVICE_PORT}: {lines}")
+    return lines[1].split()[0]
 
 
 def channel_of(request):
@@ -212,13 +232,15 @@ def host_run(args, work, meter, ids):
     return {"listed": listed, "guide": guide_end - first_request}
 
 
-def keep(args, work):
-    """The run's events and the fake's log, as LABEL-MODE-N.events and LABEL-MODE-N.fake.log."""
+def keep(args, work, congestion):
+    """The run's events and the fake's log, as LABEL-MODE-N.events and LABEL-MODE-N.fake.log;
+    LABEL-MODE-bbr-N.* with the service's end on the machine's own setting, bbr here."""
     os.makedirs(args.keep, exist_ok=True)
+    head = f"{args.label}-{args.mode}" + ("" if args.tcp_congestion else f"-{congestion}")
     number = 1
-    while os.path.exists(os.path.join(args.keep, f"{args.label}-{args.mode}-{number}.events")):
+    while os.path.exists(os.path.join(args.keep, f"{head}-{number}.events")):
         number += 1
-    stem = os.path.join(args.keep, f"{args.label}-{args.mode}-{number}")
+    stem = os.path.join(args.keep, f"{head}-{number}")
     shutil.copy(os.path.join(work, "events"), stem + ".events")
     shutil.copy(os.path.join(work, "fake.log"), stem + ".fake.log")
 
@@ -239,12 +261,15 @@ def main():
         result.update(meter.counts())
         result["guide_requests"] = result["functions"].get("epg", 0)
         if args.keep:
-            keep(args, work)
+            keep(args, work, meter.congestion)
     assert time.monotonic() < deadline, "the run outlasted its bound"
-    result.update(mode=args.mode, label=args.label)
+    result.update(mode=args.mode, label=args.label, congestion=meter.congestion,
+                  congestion_set=bool(args.tcp_congestion))
     with open(args.result, "a", encoding="utf-8") as file:
         file.write(json.dumps(result) + "\n")
-    print(f"line_bench.py: {args.mode} {args.label}: listed {result['listed']:.2f} s,"
+    setting = "set on the fake" if args.tcp_congestion else "the machine's own"
+    print(f"line_bench.py: {args.mode} {args.label}, the service's end on {meter.congestion}"
+          f" ({setting}): listed {result['listed']:.2f} s,"
           f" guide {result['guide']:.2f} s, {result['requests']} requests,"
           f" {result['connections']} connections, at most {result['most_in_flight']} in flight")
 

@@ -6,7 +6,8 @@ RUNS: line_bench.py's JSON objects, one a line, each labelled with its line's de
 ms. RTTS: lines of "MS before|after RTT-MS". A figure of several runs is their median, with
 the fastest and the slowest beside it. The floor of the whole guide is the one for a client
 that keeps 6 exchanges in flight: N/6 round trips, N the run's guide requests, plus the same
-media center's median over the 0 ms line.
+media center's median over the 0 ms line. Where the runs set the service's congestion control,
+the runs left on the machine's own setting have a row of their own.
 """
 import json
 import statistics
@@ -29,7 +30,12 @@ def count(values):
 
 
 def main():
-    runs = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8") if line.strip()]
+    every = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8") if line.strip()]
+    # The main rows are the runs whose congestion control was set, if any was; the rest are the
+    # runs on the machine's own setting.
+    set_ = any(r["congestion_set"] for r in every)
+    runs = [r for r in every if r["congestion_set"] == set_]
+    own = [r for r in every if r["congestion_set"] != set_]
     rtt = {}
     for line in open(sys.argv[2], encoding="utf-8"):
         ms, when, value = line.split()
@@ -61,7 +67,18 @@ def main():
         row(f"{who}: requests / TCP connections / most exchanges in flight",
             lambda rs, d: " / ".join(count([r[k] for r in rs]) for k in
                                      ("requests", "connections", "most_in_flight")))
+    for name in sorted({r["congestion"] for r in own}):
+        rs = [r for r in own if r["congestion"] == name]
+        rows.append(f"| Kodi 20.1: the whole guide with the service's end on {name.upper()}, this"
+                    " machine's own setting | " + " | ".join(
+                        seconds([r["guide"] for r in rs if r["label"] == d])
+                        if any(r["label"] == d for r in rs) else "-" for d in delays) + " |")
     print("\n".join(header + rows))
+    print()
+    names = ", ".join(sorted({r["congestion"] for r in runs}))
+    print(f"The service's end: its listening socket on {names}, "
+          + ("set by the benchmark" if set_ else "the machine's own setting")
+          + ", as `ss` read it in the service's namespace at each run's start.")
     print()
     print(f"N is the run's guide requests ({runs[0]['guide_requests']:,}: 300 channels, 5 dates"
           " each). Requests, TCP connections and exchanges in flight are read off the"

@@ -7,14 +7,24 @@
 # out/bench/line-runs.json, and what the service's end saw of it, the meter's events and the
 # fake's log, to out/bench/line-events/). Everything it makes, the namespaces, their
 # processes, the VDE processes and sockets and the data, is removed at the end, whatever failed.
-#   run.sh [--runs N]   N runs of each over the 25 ms line (default 1: each takes about 2.7
-#                       minutes); over the 0 ms line always 3, and the table gives medians
-# Needs root (network namespaces, taps, nftables). About 6 minutes with the defaults, 17 with 3.
+#   run.sh [--runs N] [--service-congestion NAME|host] [--own-congestion-runs N]
+#     --runs N                 N runs of each over the 25 ms line (default 1: each takes about
+#                              20 s); over the 0 ms line always 3, and the table gives medians
+#     --service-congestion X   the TCP congestion control of the service's end: the fake's
+#                              listening socket is set to X (default cubic, a stock Debian
+#                              server's), or left on the machine's own setting with host
+#     --own-congestion-runs N  then N Kodi runs over the 25 ms line with the service's end on
+#                              the machine's own setting, a row of their own (default 1; 0 none;
+#                              none with --service-congestion host)
+# Needs root (network namespaces, taps, nftables). About 2 minutes with the defaults, 3 with
+# --runs 3.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
 build="$root/out/bench"
 slow_runs=1
+congestion=cubic
+own_runs=1
 while (($#)); do
   case "$1" in
     --runs)
@@ -22,7 +32,24 @@ while (($#)); do
       slow_runs=$2
       shift 2
       ;;
-    *) echo "run.sh: unknown option $1 (bench.sh --line [--runs N])" >&2; exit 2 ;;
+    --service-congestion)
+      [[ ${2:-} =~ ^[a-z0-9_]+$ ]] || {
+        echo "run.sh: --service-congestion needs a congestion control, or host" >&2
+        exit 2
+      }
+      congestion=$2
+      shift 2
+      ;;
+    --own-congestion-runs)
+      [[ ${2:-} =~ ^[0-9]+$ ]] || { echo "run.sh: --own-congestion-runs needs a count" >&2; exit 2; }
+      own_runs=$2
+      shift 2
+      ;;
+    *)
+      echo "run.sh: unknown option $1 (bench.sh --line [--runs N] [--service-congestion" \
+        "NAME|host] [--own-congestion-runs N])" >&2
+      exit 2
+      ;;
   esac
 done
 if ((EUID != 0)); then
@@ -84,13 +111,14 @@ check_rtt() { # MS WHEN
 }
 
 # One run, bounded: line_bench.py has bounds of its own, and this one stops it past them.
-bench_run() { # MS MODE
+bench_run() { # MS MODE CONGESTION|host
   local mode=$2 args=()
   if [[ $mode == kodi ]]; then
     args=(--zip "${zips[0]}")
   else
     args=(--addon "$build/pvr.tavrotv" --pvr-host "$build/testhost/pvr-host")
   fi
+  [[ $3 == host ]] || args+=(--tcp-congestion "$3")
   # In the background, so that a signal to this script is taken at once: its trap stops the run.
   timeout --kill-after=30 1500 ip netns exec "$client" python3 bench/line/line_bench.py "$mode" \
     "${args[@]}" --fake "$build/fakeservice/tavro-fake-service" --data "$data" \
@@ -107,8 +135,11 @@ for ms in 0 25; do
   runs=3
   ((ms == 0)) || runs=$slow_runs
   for mode in kodi host; do
-    for ((i = 1; i <= runs; i++)); do bench_run "$ms" "$mode"; done
+    for ((i = 1; i <= runs; i++)); do bench_run "$ms" "$mode" "$congestion"; done
   done
+  if ((ms > 0)) && [[ $congestion != host ]]; then
+    for ((i = 1; i <= own_runs; i++)); do bench_run "$ms" kodi host; done
+  fi
   check_rtt "$ms" after
   bash bench/line/line.sh down "$name"
 done
@@ -118,4 +149,5 @@ echo
 kodi=$(dpkg-query -W -f='${Version}' kodi-bin 2>/dev/null || echo unknown)
 echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores," \
   "$(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), Linux $(uname -r)," \
-  "$(. /etc/os-release && echo "$PRETTY_NAME"), Kodi $kodi, $(date -u +%Y-%m-%d)"
+  "$(. /etc/os-release && echo "$PRETTY_NAME"), Kodi $kodi, $(date -u +%Y-%m-%d);" \
+  "the machine's own TCP congestion control: $(sysctl -n net.ipv4.tcp_congestion_control)"

@@ -116,6 +116,9 @@ TEST(CommandTest, RefusesBadOptionsAndFilesBeforeItStarts)
       {{"--stream", "x:refused"}, "bad option --stream x:refused"},
       {{"--stream", "101:live:" + dir + "/not-json.json"},
        dir + "/not-json.json has no clock that advances (PCR)"},
+      {{"--tcp-congestion", "no-such-control"},
+       "bad option --tcp-congestion no-such-control: the system has no congestion control "
+       "\"no-such-control\""},
       {{"--catalogue", dir + "/none.json"}, "--catalogue " + dir + "/none.json: no such file"},
       {{"--catalogue", dir}, "--catalogue " + dir + ": cannot be read"},
       {{"--catalogue", dir + "/not-json.json"},
@@ -145,6 +148,23 @@ TEST(CommandTest, RefusesBadOptionsAndFilesBeforeItStarts)
     EXPECT_EQ(finished.err.rfind("tavro-fake-service: " + c.message, 0), 0u) << finished.err;
     EXPECT_EQ(test_support::Lines(finished.err).size(), 1u) << finished.err;
   }
+}
+
+// Reno is the congestion control that every Linux has and every user may set; its name also
+// fits the 4 bytes that qemu-user passes on of this option (it takes it for a number, so that
+// under the armhf stage "cubic" arrives as "cubi" and is refused).
+TEST(CommandTest, ListensWithTheCongestionControlGiven)
+{
+  Process command(TAVRO_FAKE_SERVICE_COMMAND, {"--port", "0", "--tcp-congestion", "reno"});
+  const std::string first = command.ReadLine();
+  ASSERT_EQ(first.rfind("port=", 0), 0u) << first;
+  GetOptions options;
+  options.proxy = "http://127.0.0.1:" + first.substr(5);
+  EXPECT_FALSE(
+      ParseJson(Get(ApiUrl("login?login=demo&pass=demo"), options).body)["sid"].asString().empty());
+  command.Signal(SIGTERM);
+  const Finished finished = command.Wait();
+  EXPECT_EQ(finished.status, 0) << finished.err;
 }
 
 // A service out for a while: a sign-in answered 503 with a gateway's JSON, then an error page

@@ -1,6 +1,7 @@
 // Connections kept open between requests: what the fake counts of them, the faults on a kept
 // connection, the clients that it serves at once, and the idle connections that it closes.
 #include "fake_fixture.h"
+#include "raw_connection.h"
 
 #include <chrono>
 #include <memory>
@@ -134,6 +135,21 @@ TEST_F(ConnectionsTest, ServesEveryConnectionThatClientsHoldOpenAtOnce)
   for (std::thread& client : clients)
     client.join();
   EXPECT_EQ(fake.Connections().inFlight, 0);
+}
+
+// An answer's head and the body whose length it announces go out in one write, as a web server
+// sends them: apart, a sender that paces its packets spaces the body from the head. On loopback
+// one write comes as one segment.
+TEST_F(ConnectionsTest, AnAnswerOfAnnouncedLengthComesInOneSegment)
+{
+  RawConnection connection(fake.Port());
+  for (const char* function : {kSignIn, kSignIn, "channel_list"})
+  {
+    SCOPED_TRACE(function);
+    const unsigned before = connection.DataSegmentsIn();
+    EXPECT_NE(connection.Get(function), 0);
+    EXPECT_EQ(connection.DataSegmentsIn() - before, 1u);
+  }
 }
 
 TEST_F(ConnectionsTest, ClosesIdleConnectionsWhenToldAndOnceIdleForTheirTime)

@@ -5,6 +5,7 @@
 #include "http_get.h"
 
 #include <arpa/inet.h>
+#include <linux/tcp.h> // tcp_info's count of segments with data, which glibc's lacks
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,6 +55,14 @@ int RawConnection::Get(const std::string& functionAndQuery)
   const int status = std::atoi(m_pending.c_str() + m_pending.find(' ') + 1);
   m_pending.erase(0, total);
   return status;
+}
+
+unsigned RawConnection::DataSegmentsIn() const
+{
+  tcp_info info{};
+  socklen_t size = sizeof info;
+  getsockopt(m_socket, IPPROTO_TCP, TCP_INFO, &info, &size);
+  return info.tcpi_data_segs_in;
 }
 
 bool RawConnection::AwaitClose()
