@@ -28,6 +28,19 @@ std::string SignInCookie(const GetOptions& options)
   return login["sid_name"].asString() + "=" + login["sid"].asString();
 }
 
+// What reaches a started fake command through its port, as a proxy; no proxy, and the failure
+// told, when it printed no port.
+GetOptions Through(Process& command)
+{
+  GetOptions options;
+  const std::string first = command.ReadLine();
+  if (first.rfind("port=", 0) == 0)
+    options.proxy = "http://127.0.0.1:" + first.substr(5);
+  else
+    ADD_FAILURE() << first << command.Wait().err;
+  return options;
+}
+
 TEST(CommandTest, ServesLogsWithoutThePasswordAndCountsOnStop)
 {
   const test_support::TempFolder temp("fake-command");
@@ -40,10 +53,8 @@ TEST(CommandTest, ServesLogsWithoutThePasswordAndCountsOnStop)
   Process command(TAVRO_FAKE_SERVICE_COMMAND,
                   {"--port", "0", "--bind", "127.0.0.1", "--account", "anna:Geh eim&9",
                    "--catalogue", dir + "/catalogue.json", "--guide", dir, "--expire-after", "2"});
-  const std::string first = command.ReadLine();
-  ASSERT_EQ(first.rfind("port=", 0), 0u) << first;
-  GetOptions options;
-  options.proxy = "http://127.0.0.1:" + std::to_string(std::stoi(first.substr(5)));
+  GetOptions options = Through(command);
+  ASSERT_FALSE(options.proxy.empty());
 
   EXPECT_EQ(ErrorCode(Get(ApiUrl("login?login=demo&pass=demo"), options).body), 12)
       << "an account option replaces the default account";
@@ -156,10 +167,8 @@ TEST(CommandTest, RefusesBadOptionsAndFilesBeforeItStarts)
 TEST(CommandTest, ListensWithTheCongestionControlGiven)
 {
   Process command(TAVRO_FAKE_SERVICE_COMMAND, {"--port", "0", "--tcp-congestion", "reno"});
-  const std::string first = command.ReadLine();
-  ASSERT_EQ(first.rfind("port=", 0), 0u) << first;
-  GetOptions options;
-  options.proxy = "http://127.0.0.1:" + first.substr(5);
+  GetOptions options = Through(command);
+  ASSERT_FALSE(options.proxy.empty());
   EXPECT_FALSE(
       ParseJson(Get(ApiUrl("login?login=demo&pass=demo"), options).body)["sid"].asString().empty());
   command.Signal(SIGTERM);
@@ -174,10 +183,8 @@ TEST(CommandTest, FailsAsToldAndThenAnswers)
   Process command(TAVRO_FAKE_SERVICE_COMMAND,
                   {"--port", "0", "--fail", "login:503:1", "--fail", "login:html500:3s",
                    "--stream-address-bytes", "1100"});
-  const std::string first = command.ReadLine();
-  ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
-  GetOptions options;
-  options.proxy = "http://127.0.0.1:" + first.substr(5);
+  GetOptions options = Through(command);
+  ASSERT_FALSE(options.proxy.empty());
   const std::string login = ApiUrl("login?login=demo&pass=demo");
   const Reply busy = Get(login, options);
   EXPECT_EQ(busy.status, 503);
@@ -207,10 +214,8 @@ TEST(CommandTest, FailsAsToldAndThenAnswers)
 TEST(CommandTest, ChangesAPasswordOnASignal)
 {
   Process command(TAVRO_FAKE_SERVICE_COMMAND, {"--port", "0", "--new-password", "demo:changed"});
-  const std::string first = command.ReadLine();
-  ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
-  GetOptions options;
-  options.proxy = "http://127.0.0.1:" + first.substr(5);
+  GetOptions options = Through(command);
+  ASSERT_FALSE(options.proxy.empty());
   const std::string cookie = SignInCookie(options);
   options.cookie = cookie.c_str();
   ASSERT_EQ(Get(ApiUrl("get_url?cid=101"), options).status, 200);
@@ -234,10 +239,8 @@ TEST(CommandTest, FailsOnlyTheRequestsWhoseQueryHoldsTheValuesGiven)
   Process command(TAVRO_FAKE_SERVICE_COMMAND,
                   {"--port", "0", "--anchor", "1767268800", "--fail", "epg?day=020126:503",
                    "--fail", "epg?cid=101&day=030126:html500:1", "--fail", "epg:close:1"});
-  const std::string first = command.ReadLine();
-  ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
-  GetOptions options;
-  options.proxy = "http://127.0.0.1:" + first.substr(5);
+  GetOptions options = Through(command);
+  ASSERT_FALSE(options.proxy.empty());
   const std::string cookie = SignInCookie(options);
   options.cookie = cookie.c_str();
   const auto status = [&options](const std::string& query)
@@ -261,10 +264,8 @@ TEST(CommandTest, FailsWithTheServicesErrorObjectOrAnEmptyObject)
 {
   Process command(TAVRO_FAKE_SERVICE_COMMAND, {"--port", "0", "--fail", "get_url?cid=101:error:1",
                                                "--fail", "get_url?cid=102:empty:1"});
-  const std::string first = command.ReadLine();
-  ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
-  GetOptions options;
-  options.proxy = "http://127.0.0.1:" + first.substr(5);
+  GetOptions options = Through(command);
+  ASSERT_FALSE(options.proxy.empty());
   const std::string cookie = SignInCookie(options);
   options.cookie = cookie.c_str();
   const auto answer = [&options](const char* cid)
@@ -336,10 +337,8 @@ TEST(CommandTest, HelpShowsBothFilesInAFormThatItServes)
   Process command(TAVRO_FAKE_SERVICE_COMMAND,
                   {"--port", "0", "--catalogue", temp.Inside("catalogue.json"), "--guide",
                    temp.Inside("guide")});
-  const std::string first = command.ReadLine();
-  ASSERT_EQ(first.rfind("port=", 0), 0u) << first << command.Wait().err;
-  GetOptions options;
-  options.proxy = "http://127.0.0.1:" + first.substr(5);
+  GetOptions options = Through(command);
+  ASSERT_FALSE(options.proxy.empty());
   const std::string cookie = SignInCookie(options);
   options.cookie = cookie.c_str();
   EXPECT_EQ(Get(ApiUrl("channel_list"), options).body, catalogue);
