@@ -24,18 +24,29 @@ KEYBOARD = 10103
 # The labels of the account's settings in Kodi's dialog.
 LABELS = {"login": "Login", "password": "Password"}
 
-ADDON_XML = f"""<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<addon id="{SETTER}" name="Tavro TV stage: set a setting" version="1.0.0" provider-name="tests">
+SCRIPT_ADDON_XML = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<addon id="{addon_id}" name="{name}" version="1.0.0" provider-name="tests">
   <requires>
     <import addon="xbmc.python" version="3.0.0"/>
   </requires>
   <extension point="xbmc.python.script" library="default.py"/>
   <extension point="xbmc.addon.metadata">
-    <summary lang="en_GB">Sets settings of {TARGET} for the Kodi stage</summary>
+    <summary lang="en_GB">{summary}</summary>
     <platform>all</platform>
   </extension>
 </addon>
 """
+
+
+def put_script_addon(addons, addon_id, name, summary, script):
+    """A script add-on of the stage's own in the add-ons folder addons, whose default.py is
+    script."""
+    folder = os.path.join(addons, addon_id)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "addon.xml"), "w") as file:
+        file.write(SCRIPT_ADDON_XML.format(addon_id=addon_id, name=name, summary=summary))
+    with open(os.path.join(folder, "default.py"), "w") as file:
+        file.write(script)
 
 # Run with a last argument that names the run in the log line.
 SCRIPT = f"""import sys
@@ -51,12 +62,9 @@ _runs = itertools.count(1)
 
 def install_setter(session):
     """Puts the setter in the session's home; call before session.start()."""
-    folder = os.path.join(session.home, ".kodi", "addons", SETTER)
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "addon.xml"), "w") as file:
-        file.write(ADDON_XML)
-    with open(os.path.join(folder, "default.py"), "w") as file:
-        file.write(SCRIPT)
+    put_script_addon(os.path.join(session.home, ".kodi", "addons"), SETTER,
+                     "Tavro TV stage: set a setting", f"Sets settings of {TARGET} for the Kodi stage",
+                     SCRIPT)
 
 
 def enable_setter(session):

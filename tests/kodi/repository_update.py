@@ -26,7 +26,7 @@ import xml.etree.ElementTree as ET
 import zipfile
 
 from kodi_session import KodiSession, poll, start_fake
-from kodi_settings import YES_NO_DIALOG, current_window
+from kodi_settings import YES_NO_DIALOG, current_window, put_script_addon
 from misbehaving_service import catalogue_of
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -35,18 +35,6 @@ RUNNER = "script.tavrotv.test.builtin"
 REPOSITORY = "repository.tavrotv"
 ADDON = "pvr.tavrotv"
 
-RUNNER_XML = f"""<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<addon id="{RUNNER}" name="Tavro TV stage: run a builtin" version="1.0.0" provider-name="tests">
-  <requires>
-    <import addon="xbmc.python" version="3.0.0"/>
-  </requires>
-  <extension point="xbmc.python.script" library="default.py"/>
-  <extension point="xbmc.addon.metadata">
-    <summary lang="en_GB">Runs one of Kodi's builtins for the Kodi stage</summary>
-    <platform>all</platform>
-  </extension>
-</addon>
-"""
 RUNNER_SCRIPT = """import sys
 import xbmc
 
@@ -150,11 +138,8 @@ def put_in_home(session, zip_path):
     kodi = os.path.join(session.home, ".kodi", "addons")
     with zipfile.ZipFile(zip_path) as archive:
         archive.extractall(kodi)
-    os.makedirs(os.path.join(kodi, RUNNER))
-    with open(os.path.join(kodi, RUNNER, "addon.xml"), "w") as file:
-        file.write(RUNNER_XML)
-    with open(os.path.join(kodi, RUNNER, "default.py"), "w") as file:
-        file.write(RUNNER_SCRIPT)
+    put_script_addon(kodi, RUNNER, "Tavro TV stage: run a builtin",
+                     "Runs one of Kodi's builtins for the Kodi stage", RUNNER_SCRIPT)
 
 
 def enable_found(session, *addons):
