@@ -143,12 +143,14 @@ TEST_F(ConnectionsTest, ServesEveryConnectionThatClientsHoldOpenAtOnce)
 TEST_F(ConnectionsTest, AnAnswerOfAnnouncedLengthComesInOneSegment)
 {
   RawConnection connection(fake.Port());
+  if (!connection.DataSegmentsIn())
+    GTEST_SKIP() << "the system tells no TCP_INFO of a socket (qemu-user does not)";
   for (const char* function : {kSignIn, kSignIn, "channel_list"})
   {
     SCOPED_TRACE(function);
-    const unsigned before = connection.DataSegmentsIn();
+    const unsigned before = connection.DataSegmentsIn().value_or(0);
     EXPECT_NE(connection.Get(function), 0);
-    EXPECT_EQ(connection.DataSegmentsIn() - before, 1u);
+    EXPECT_EQ(connection.DataSegmentsIn().value_or(0) - before, 1u);
   }
 }
 

@@ -2,6 +2,8 @@
 // fake closed it.
 #include "raw_connection.h"
 
+#include <cstddef>
+
 #include "http_get.h"
 
 #include <arpa/inet.h>
@@ -57,11 +59,13 @@ int RawConnection::Get(const std::string& functionAndQuery)
   return status;
 }
 
-unsigned RawConnection::DataSegmentsIn() const
+std::optional<unsigned> RawConnection::DataSegmentsIn() const
 {
   tcp_info info{};
   socklen_t size = sizeof info;
-  getsockopt(m_socket, IPPROTO_TCP, TCP_INFO, &info, &size);
+  if (getsockopt(m_socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+      size < offsetof(tcp_info, tcpi_data_segs_in) + sizeof info.tcpi_data_segs_in)
+    return std::nullopt;
   return info.tcpi_data_segs_in;
 }
 

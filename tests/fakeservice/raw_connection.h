@@ -2,6 +2,7 @@
 // fake closed it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace tavro_fake_test
@@ -17,8 +18,9 @@ public:
   // Sends a GET of the API path in the add-on's form and reads its answer, whose length must be
   // announced: its status, or 0 when the connection ended first.
   int Get(const std::string& functionAndQuery);
-  // The segments with data that have come on the connection so far.
-  unsigned DataSegmentsIn() const;
+  // The segments with data that have come on the connection so far; none where the system tells
+  // no TCP_INFO of a socket.
+  std::optional<unsigned> DataSegmentsIn() const;
   // Waits for the fake to close the connection: true on its close, false when 30 s pass first
   // or bytes come.
   bool AwaitClose();
