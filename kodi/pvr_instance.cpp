@@ -338,7 +338,10 @@ std::optional<AddonText> PvrInstance::Tune(TavroTV& client, const kodi::addon::P
   }
   properties.emplace_back(PVR_STREAM_PROPERTY_STREAMURL, url);
   properties.emplace_back(PVR_STREAM_PROPERTY_ISREALTIMESTREAM, "true");
-  if (address.value.kind == StreamKind::TransportStream)
+  // A radio channel's stream gets no type: told video/mp2t for one, Kodi 20.1 then starts no
+  // picture of the TV channel tuned while it plays (no Player.OnAVStart, the watching table's
+  // radio row and the TV row after it).
+  if (address.value.kind == StreamKind::TransportStream && !channel.GetIsRadio())
     properties.emplace_back(PVR_STREAM_PROPERTY_MIMETYPE, "video/mp2t");
   return std::nullopt;
 }
