@@ -154,11 +154,12 @@ def subscriber_session():
         session.rpc.call("Player.Open", {"item": {"channelid": tv[101]["channelid"]}})
         poll("stream fetched by Kodi",
              lambda: "/live/101/index.ts" in fake.requests(), timeout=20)
-        # A get_url that met an expiry is followed by the renewal and asked again.
+        # A get_url that met an expiry is asked again once, after one renewal: its own, or that
+        # of a guide request of the read-ahead that met the expiry at the same time.
         tune = fake.requests()[before:]
-        answered = [i for i, name in enumerate(tune)
-                    if name == "get_url" and tune[i + 1:i + 2] != ["login"]]
-        assert len(answered) == 1, tune
+        addresses, logins = tune.count("get_url"), tune.count("login")
+        assert addresses == 1 or (addresses == 2 and logins == 1), tune
+        assert logins <= 1, tune
         status = session.quit()
         assert status == 0, f"Kodi quit with status {status}"
         errors = addon_errors(session.log())
