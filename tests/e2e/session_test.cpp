@@ -1,4 +1,5 @@
 // A whole session run as a user runs the demo: the fake service and pvr-host as processes.
+#include <algorithm>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <set>
@@ -28,17 +29,20 @@ bool HasLine(const std::string& text, const std::string& start)
   return false;
 }
 
-// The epg requests that the span asks for: each channel's UTC dates from that of the start
-// through that of the span's last second, all at once (a date without guide ends the channel's
-// guide there, but the dates after it were asked with it).
-int EpgRequests(const std::set<int>& channels, long long now, long long span)
+// Whether the epg requests counted are those that the span asks for: each channel's UTC dates
+// from that of the start through that of the span's last second, all at once (a date without
+// guide ends the channel's guide there, but the dates after it were asked with it), and the date
+// before for a channel whose first programme of the start's date begins after the start, as it
+// does soon after midnight. A run across midnight UTC asks for the dates of either end.
+bool AsksTheSpansDates(int requests, size_t channels, long long before, long long after,
+                       long long span)
 {
   constexpr long long kDay = 86400;
-  int requests = 0;
-  for (size_t channel = 0; channel < channels.size(); ++channel)
-    for (long long day = now / kDay; day <= (now + span - 1) / kDay; ++day)
-      ++requests;
-  return requests;
+  const auto dates = [span](long long now)
+  { return static_cast<int>((now + span - 1) / kDay - now / kDay + 1); };
+  const int fewest = static_cast<int>(channels) * std::min(dates(before), dates(after));
+  const int most = static_cast<int>(channels) * (std::max(dates(before), dates(after)) + 1);
+  return requests >= fewest && requests <= most;
 }
 
 TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
@@ -92,18 +96,14 @@ TEST(SessionTest, RunsAsTheDemoAndAsksForEachThingOnce)
   EXPECT_EQ(counts.at("channel_list"), 1);
   EXPECT_EQ(counts.at("get_url"), 1);
   EXPECT_EQ(counts.at("logout"), 1);
-  // A run across midnight UTC asks for the dates of either end.
-  const std::set<int> expected = {EpgRequests(ids, before, kSpan), EpgRequests(ids, after, kSpan)};
-  EXPECT_EQ(expected.count(counts.at("epg")), 1u) << counts.at("epg");
+  EXPECT_TRUE(AsksTheSpansDates(counts.at("epg"), ids.size(), before, after, kSpan))
+      << counts.at("epg");
   // The missing day's channel is asked for every date of the span as the others are.
   int missingDayRequests = 0;
   const std::string missing = "epg cid=" + std::to_string(tavro_fake::kMissingDayChannel) + " ";
   for (const std::string& line : e2e::Lines(log))
     missingDayRequests += line.rfind(missing, 0) == 0 ? 1 : 0;
-  const std::set<int> missingExpected = {
-      EpgRequests({tavro_fake::kMissingDayChannel}, before, kSpan),
-      EpgRequests({tavro_fake::kMissingDayChannel}, after, kSpan)};
-  EXPECT_EQ(missingExpected.count(missingDayRequests), 1u) << log;
+  EXPECT_TRUE(AsksTheSpansDates(missingDayRequests, 1, before, after, kSpan)) << log;
 }
 
 // Each failure that a person can act on comes as one line and an exit status of its own.
